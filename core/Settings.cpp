@@ -1,0 +1,33 @@
+#include "core/Settings.h"
+
+#include "platform/Platform.h"
+#include "util/IniFile.h"
+#include "util/Strings.h"
+
+namespace core {
+
+namespace {
+bool SwitchOn(const char* key) {
+  return util::IniFile::Load(Settings::FilePath()).GetInt("Settings", key, 0) == 1;
+}
+}  // namespace
+
+std::string Settings::FilePath() { return platform::Platform::Current().SettingsFilePath(); }
+
+bool Settings::AutoRun() { return SwitchOn("AutoRun"); }
+bool Settings::TestEnv() { return SwitchOn("TestEnv"); }
+bool Settings::CrashTest() { return SwitchOn("CrashTest"); }
+
+std::string Settings::Get(const SettingKey& key) {
+  auto value = util::IniFile::Load(FilePath()).Get(key.section, key.name);
+  return value ? *value : std::string(key.compiledDefault);
+}
+
+int64_t Settings::GetInt(const SettingKey& key) {
+  int64_t value = 0;
+  if (util::ParseInt64(Get(key), &value)) return value;
+  util::ParseInt64(key.compiledDefault, &value);
+  return value;
+}
+
+}  // namespace core

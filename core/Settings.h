@@ -1,0 +1,34 @@
+// The settings file "qz_downloader.cfg" beside the executable (INI). It is read afresh on
+// every query: testers edit it while the program runs, and nothing is cached.
+//
+// The three switches of section "Settings" are on only when the key's integer value is
+// exactly 1. Every other value that the product leaves to the implementer (service hosts,
+// measurement ids, time limits...) is a SettingKey: a section, a key and a compiled default
+// (a CMake cache variable); the file overrides the default when it holds the key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace core {
+
+struct SettingKey {
+  const char* section;
+  const char* name;
+  const char* compiledDefault;
+};
+
+class Settings {
+ public:
+  static std::string FilePath();
+
+  static bool AutoRun();    // unattended test mode
+  static bool TestEnv();    // test endpoints
+  static bool CrashTest();  // crash test from the window's click handling
+
+  static std::string Get(const SettingKey& key);
+  // The value as a decimal integer; the compiled default when the file's value is not one.
+  static int64_t GetInt(const SettingKey& key);
+};
+
+}  // namespace core
