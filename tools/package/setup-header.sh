@@ -92,7 +92,8 @@ main() {
 
   if [ "$want_log" = 1 ]; then
     log_file=${log_arg:-$(default_log)}
-    if ! : > "$log_file"; then
+    # In a subshell: a failed redirection of ":" would end this shell at once.
+    if ! (: > "$log_file") 2> /dev/null; then
       log_file=
       fail 1 "cannot create the log file"
     fi
@@ -127,10 +128,11 @@ main() {
   staging=$(mktemp -d "$dir/.setup.XXXXXX") || fail 4 "cannot create a staging folder in $dir"
   trap 'rm -rf "$staging"' EXIT
   log "Extracting files."
-  if ! tail -c "+$PAYLOAD_OFFSET" "$package" | head -c "$PAYLOAD_SIZE" | tar -xzf - -C "$staging" --no-same-owner; then
-    fail 4 "the package is damaged: its files cannot be extracted"
+  if ! errors=$(tail -c "+$PAYLOAD_OFFSET" "$package" | head -c "$PAYLOAD_SIZE" |
+    tar -xzf - -C "$staging" --no-same-owner 2>&1); then
+    fail 4 "the package is damaged: its files cannot be extracted: $errors"
   fi
-  if ! cp -R -p "$staging/." "$dir/"; then fail 4 "cannot copy the files into $dir"; fi
+  if ! errors=$(cp -R -p "$staging/." "$dir/" 2>&1); then fail 4 "cannot copy the files into $dir: $errors"; fi
   log "Installation process succeeded."
   log "Exit code: 0"
   log "Log closed."
