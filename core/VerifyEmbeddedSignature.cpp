@@ -1,5 +1,6 @@
 #include "core/VerifyEmbeddedSignature.h"
 
+#include "core/FuntionImpl.h"
 #include "core/Log.h"
 #include "util/Strings.h"
 
@@ -47,9 +48,7 @@ std::string SignatureOutcomeText(uint32_t result, uint32_t lastError, const std:
   }
 }
 
-namespace FuntionImpl {
-
-bool VerifyEmbeddedSignature(const std::string& path) {
+bool FuntionImpl::VerifyEmbeddedSignature(const std::string& path) {
   platform::SignatureVerdict verdict = platform::VerifyPackageSignature(path, ConfiguredTrustAnchors());
   // The code is logged as the signed LONG the Windows API returns.
   LOG(INFO) << " VerifyEmbeddedSignature result is " << static_cast<int32_t>(verdict.result) << ", "
@@ -58,5 +57,4 @@ bool VerifyEmbeddedSignature(const std::string& path) {
   return verdict.Verified();
 }
 
-}  // namespace FuntionImpl
 }  // namespace core

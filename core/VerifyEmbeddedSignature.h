@@ -1,6 +1,8 @@
-// FuntionImpl::VerifyEmbeddedSignature: is the setup package signed by a publisher we trust?
-// The platform answers with the Windows trust result codes; this keeps the Windows texts and
-// the log line. A package that is not verified must never be run.
+// FuntionImpl::VerifyEmbeddedSignature (declared in FuntionImpl.h): is the setup package
+// signed by a publisher we trust? The platform answers with the Windows trust result codes;
+// this keeps the Windows texts and the log line
+// " VerifyEmbeddedSignature result is <code>, <text>". A package that is not verified must
+// never be run.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +24,4 @@ platform::TrustAnchors ConfiguredTrustAnchors();
 
 // The outcome text of a trust result for `path`.
 std::string SignatureOutcomeText(uint32_t result, uint32_t lastError, const std::string& path);
-
-namespace FuntionImpl {
-
-// True only when the file's signature was verified. Logs
-// " VerifyEmbeddedSignature result is <code>, <text>".
-bool VerifyEmbeddedSignature(const std::string& path);
-
-}  // namespace FuntionImpl
 }  // namespace core

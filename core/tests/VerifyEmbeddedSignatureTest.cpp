@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/FuntionImpl.h"
 #include "core/Log.h"
 #include "testsupport/Sandbox.h"
 #include "tools/signing/PackageSigner.h"
