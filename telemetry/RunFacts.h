@@ -13,10 +13,6 @@ struct RunFacts {
   std::string uiCountry;     // "United States"
 };
 
-// The text between the last "_" and the last "." of the file name (after the last "/" or
-// "\"); "" when either is missing or they are in the wrong order.
-std::string CrossIdFromModulePath(const std::string& modulePath);
-
 // Splits "language_country" at the first "_"; both "Unknown" without one.
 void SplitUiLanguageName(const std::string& name, std::string* language, std::string* country);
 

@@ -77,12 +77,7 @@ TEST(MachineFacts, OsVersionTextByWindowsVersion) {
   EXPECT_EQ(weblog::OsVersionText(linux), "Debian GNU/Linux 12 (bookworm) x64");
 }
 
-TEST(RunFacts, CrossIdAndUiLanguage) {
-  struct Case { const char* path; const char* id; } cases[] = {
-      {"/opt/x/Brindle_Setup_ab12.exe", "ab12"}, {"C:\\d\\Brindle_7.exe", "7"}, {"/opt/x/brindle", ""},
-      {"/opt/x/brindle.exe", ""}, {"/opt/x/brindle_setup", ""}, {"/opt/a_b/setup.exe", ""}};
-  for (const Case& c : cases) EXPECT_EQ(CrossIdFromModulePath(c.path), c.id) << c.path;
-
+TEST(RunFacts, UiLanguageSplitsAtTheFirstUnderscore) {
   std::string language, country;
   SplitUiLanguageName("Spanish_Spain (Traditional sort)", &language, &country);
   EXPECT_EQ(language + "|" + country, "Spanish|Spain (Traditional sort)");
