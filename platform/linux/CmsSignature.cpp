@@ -36,15 +36,8 @@ struct ErrorQueueGuard {
   ~ErrorQueueGuard() { ERR_clear_error(); }
 };
 
-SignatureVerdict Verdict(uint32_t result, uint32_t lastError, std::string detail) {
-  SignatureVerdict v;
-  v.result = result;
-  v.lastError = lastError;
-  v.detail = std::move(detail);
-  return v;
-}
-SignatureVerdict Malformed(const std::string& why) { return Verdict(TRUST_E_NOSIGNATURE, CRYPT_E_BAD_MSG, why); }
-SignatureVerdict Failed(uint32_t result, const std::string& why) { return Verdict(result, result, why); }
+SignatureVerdict Malformed(const std::string& why) { return MakeVerdict(TRUST_E_NOSIGNATURE, CRYPT_E_BAD_MSG, why); }
+SignatureVerdict Failed(uint32_t result, const std::string& why) { return MakeVerdict(result, result, why); }
 
 int Nid(const ASN1_OBJECT* object) { return object ? OBJ_obj2nid(object) : NID_undef; }
 
@@ -158,7 +151,7 @@ SignatureVerdict VerifyCmsSignature(const std::string& der, const PackageReader&
   // -- structure
   const auto* p = reinterpret_cast<const unsigned char*>(der.data());
   CmsPtr cms(d2i_CMS_ContentInfo(nullptr, &p, static_cast<long>(der.size())));
-  if (!cms) return Verdict(TRUST_E_NOSIGNATURE, CRYPT_E_ASN1_BADTAG, "signature is not a DER CMS message");
+  if (!cms) return MakeVerdict(TRUST_E_NOSIGNATURE, CRYPT_E_ASN1_BADTAG, "signature is not a DER CMS message");
   if (p != reinterpret_cast<const unsigned char*>(der.data()) + der.size()) {
     return Malformed("bytes between the signature and its descriptor");
   }
@@ -190,7 +183,7 @@ SignatureVerdict VerifyCmsSignature(const std::string& der, const PackageReader&
   const EVP_MD* md = EVP_get_digestbynid(digestNid);
   std::vector<unsigned char> digest;
   if (!md || !DigestContent(md, read, contentSize, &digest)) {
-    return Verdict(TRUST_E_NOSIGNATURE, ERROR_READ_FAULT, "cannot read the signed content");
+    return MakeVerdict(TRUST_E_NOSIGNATURE, ERROR_READ_FAULT, "cannot read the signed content");
   }
   std::string why;
   if (!SignatureMatches(si, signer, md, digest, &why)) return Failed(TRUST_E_BAD_DIGEST, why);
@@ -227,7 +220,7 @@ SignatureVerdict VerifyCmsSignature(const std::string& der, const PackageReader&
       return Failed(CERT_E_WRONG_USAGE, "an issuer of the signer's certificate excludes code signing");
     }
   }
-  return Verdict(kTrustSuccess, 0, "signature verified");
+  return MakeVerdict(kTrustSuccess, 0, "signature verified");
 }
 
 }  // namespace platform

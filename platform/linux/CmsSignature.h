@@ -4,10 +4,19 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/PackageSignature.h"
 
 namespace platform {
+
+inline SignatureVerdict MakeVerdict(uint32_t result, uint32_t lastError, std::string detail) {
+  SignatureVerdict v;
+  v.result = result;
+  v.lastError = lastError;
+  v.detail = std::move(detail);
+  return v;
+}
 
 // Checks, in this order: the DER is one detached SignedData over id-data with exactly one
 // signer whose certificate it carries; the digest algorithm is SHA-256/384/512; the streamed

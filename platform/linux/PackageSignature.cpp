@@ -14,38 +14,26 @@
 
 namespace platform {
 
-namespace {
-
-SignatureVerdict Verdict(uint32_t result, uint32_t lastError, std::string detail) {
-  SignatureVerdict v;
-  v.result = result;
-  v.lastError = lastError;
-  v.detail = std::move(detail);
-  return v;
-}
-
-}  // namespace
-
 SignatureVerdict VerifyPackageSignature(const PackageReader& read, uint64_t size, const TrustAnchors& anchors) {
   if (size < kSignatureTrailerSize) {
-    return Verdict(TRUST_E_NOSIGNATURE, TRUST_E_NOSIGNATURE, "file shorter than a signature trailer");
+    return MakeVerdict(TRUST_E_NOSIGNATURE, TRUST_E_NOSIGNATURE, "file shorter than a signature trailer");
   }
   std::string tail(kSignatureTrailerSize, '\0');
   if (!read(size - kSignatureTrailerSize, tail.data(), tail.size())) {
-    return Verdict(TRUST_E_NOSIGNATURE, ERROR_READ_FAULT, "cannot read the signature trailer");
+    return MakeVerdict(TRUST_E_NOSIGNATURE, ERROR_READ_FAULT, "cannot read the signature trailer");
   }
   SignatureTrailer trailer;
   switch (ParseSignatureTrailer(tail, size, &trailer)) {
     case TrailerStatus::NoTrailer:
-      return Verdict(TRUST_E_NOSIGNATURE, TRUST_E_NOSIGNATURE, "no signature trailer");
+      return MakeVerdict(TRUST_E_NOSIGNATURE, TRUST_E_NOSIGNATURE, "no signature trailer");
     case TrailerStatus::Malformed:
-      return Verdict(TRUST_E_NOSIGNATURE, CRYPT_E_BAD_MSG, "signature descriptor not accepted");
+      return MakeVerdict(TRUST_E_NOSIGNATURE, CRYPT_E_BAD_MSG, "signature descriptor not accepted");
     case TrailerStatus::Ok:
       break;
   }
   std::string der(trailer.signatureSize, '\0');
   if (!read(trailer.contentSize, der.data(), der.size())) {
-    return Verdict(TRUST_E_NOSIGNATURE, ERROR_READ_FAULT, "cannot read the signature");
+    return MakeVerdict(TRUST_E_NOSIGNATURE, ERROR_READ_FAULT, "cannot read the signature");
   }
   return VerifyCmsSignature(der, read, trailer.contentSize, anchors);
 }
@@ -54,12 +42,12 @@ SignatureVerdict VerifyPackageSignature(const std::string& path, const TrustAnch
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     uint32_t error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT;
-    return Verdict(TRUST_E_NOSIGNATURE, error, "cannot open " + path);
+    return MakeVerdict(TRUST_E_NOSIGNATURE, error, "cannot open " + path);
   }
   std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    return Verdict(TRUST_E_NOSIGNATURE, ERROR_READ_FAULT, "not a regular file: " + path);
+    return MakeVerdict(TRUST_E_NOSIGNATURE, ERROR_READ_FAULT, "not a regular file: " + path);
   }
   PackageReader read = [fd](uint64_t offset, void* buffer, size_t length) {
     auto* out = static_cast<char*>(buffer);
