@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <iostream>
 #include <thread>
 
@@ -48,20 +47,7 @@ bool RunHelper(LinuxPlatform& os, const std::string& name, const std::vector<std
   }
 }
 
-std::string FileUri(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string uri = "file://";
-  for (unsigned char c : path) {
-    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += kHex[c >> 4];
-      uri += kHex[c & 15];
-    }
-  }
-  return uri;
-}
+std::string FileUri(const std::string& path) { return "file://" + util::PercentEncode(path, "/-._~"); }
 
 }  // namespace
 
