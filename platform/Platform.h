@@ -158,6 +158,10 @@ class Platform {
   virtual bool DeleteFile(const std::string& path) = 0;
   virtual std::vector<std::string> ListFolder(const std::string& path) = 0;  // names, no "." ".."
   virtual bool SetExecutable(const std::string& path) = 0;
+  // The private folder of the named objects and the per-window-class sockets, shared by the
+  // processes of this user: $BRINDLE_RUNTIME_DIR, else $XDG_RUNTIME_DIR/brindle, else a
+  // private folder in the temporary folder. Empty when none can be made private.
+  virtual std::string RuntimeFolder() = 0;
 
   // disks
   virtual bool FreeSpace(const std::string& path, uint64_t* availableToCaller, uint64_t* totalFree) = 0;

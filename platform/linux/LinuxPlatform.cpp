@@ -1,5 +1,5 @@
-// First cut: locations, files and simple facts are real; the rest answers "failed" until
-// it is written (processes, named objects, registry store, disks, network, machine facts).
+// The platform's own locations and the named objects; the other facilities live in one
+// file each beside this one.
 #include "platform/linux/LinuxPlatform.h"
 
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <random>
 
 #include "platform/Environment.h"
+#include "platform/linux/NamedObjects.h"
 #include "util/IniFile.h"
 
 namespace fs = std::filesystem;
@@ -45,14 +46,6 @@ std::string LinuxPlatform::Redirected(const char* variable) {
   return util::IniFile::Load(SettingsFilePath()).Get("Platform", camel).value_or("");
 }
 
-int64_t LinuxPlatform::OwnPid() { return getpid(); }
-
-std::string LinuxPlatform::OwnExecutablePath() {
-  std::error_code ec;
-  auto path = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? "" : path.string();
-}
-
 std::string LinuxPlatform::ExecutableFolder() {
   std::string dir = EnvironmentVariable(env::kExeDir);
   if (!dir.empty()) return dir;
@@ -65,96 +58,14 @@ std::string LinuxPlatform::SettingsFilePath() {
   return ExecutableFolder() + "/qz_downloader.cfg";
 }
 
-std::optional<std::vector<ProcessEntry>> LinuxPlatform::ProcessList() { return std::nullopt; }
-bool LinuxPlatform::TerminateProcess(int64_t) { return false; }
-std::unique_ptr<Process> LinuxPlatform::Spawn(const SpawnRequest&, int* error) {
-  if (error) *error = ENOSYS;
-  return nullptr;
+std::unique_ptr<NamedMutex> LinuxPlatform::CreateNamedMutex(const std::string& name, bool initialOwner,
+                                                           bool* alreadyExisted) {
+  return linuxos::OpenNamedMutex(RuntimeFolder(), name, initialOwner, alreadyExisted);
 }
 
-std::unique_ptr<NamedMutex> LinuxPlatform::CreateNamedMutex(const std::string&, bool, bool* alreadyExisted) {
-  if (alreadyExisted) *alreadyExisted = false;
-  return nullptr;
+std::unique_ptr<NamedEvent> LinuxPlatform::CreateNamedEvent(const std::string& name, bool initiallySignalled) {
+  return linuxos::OpenNamedEvent(RuntimeFolder(), name, initiallySignalled, nullptr);
 }
-std::unique_ptr<NamedEvent> LinuxPlatform::CreateNamedEvent(const std::string&, bool) { return nullptr; }
-
-bool LinuxPlatform::RegKeyExists(Hive, const std::string&, RegView) { return false; }
-bool LinuxPlatform::RegCreateKey(Hive, const std::string&, RegView) { return false; }
-std::optional<std::string> LinuxPlatform::RegReadString(Hive, const std::string&, const std::string&, RegView) {
-  return std::nullopt;
-}
-bool LinuxPlatform::RegWriteString(Hive, const std::string&, const std::string&, const std::string&, RegView) {
-  return false;
-}
-std::optional<std::vector<std::string>> LinuxPlatform::RegReadMultiString(Hive, const std::string&,
-                                                                          const std::string&, RegView) {
-  return std::nullopt;
-}
-bool LinuxPlatform::RegWriteMultiString(Hive, const std::string&, const std::string&,
-                                        const std::vector<std::string>&, RegView) {
-  return false;
-}
-bool LinuxPlatform::RegDeleteValue(Hive, const std::string&, const std::string&, RegView) { return false; }
-
-std::string LinuxPlatform::TempFolder() {
-  std::string dir = EnvironmentVariable(env::kTempDir);
-  if (dir.empty()) dir = "/tmp";
-  std::error_code ec;
-  auto real = fs::canonical(dir, ec);
-  return ec ? dir : real.string();
-}
-
-std::string LinuxPlatform::HomeFolder() {
-  std::string home = EnvironmentVariable("HOME");
-  return home.empty() ? "/" : home;
-}
-
-std::string LinuxPlatform::DesktopFolder() {
-  std::string dir = Redirected(env::kDesktopDir);
-  return dir.empty() ? HomeFolder() + "/Desktop" : dir;
-}
-
-std::string LinuxPlatform::ProgramFilesFolder() {
-  std::string dir = Redirected(env::kProgramFilesDir);
-  if (!dir.empty()) return dir;
-  return geteuid() == 0 ? "/opt" : HomeFolder() + "/.local/opt";
-}
-
-CreateFolderResult LinuxPlatform::CreateFolderTree(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return CreateFolderResult::AlreadyExists;
-  if (fs::create_directories(path, ec) && !ec) return CreateFolderResult::Created;
-  return fs::is_directory(path, ec) ? CreateFolderResult::AlreadyExists : CreateFolderResult::Failed;
-}
-
-bool LinuxPlatform::EnsurePrivateFolder(const std::string&) { return false; }
-
-bool LinuxPlatform::FileExists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-bool LinuxPlatform::IsFolder(const std::string& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
-bool LinuxPlatform::DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
-std::vector<std::string> LinuxPlatform::ListFolder(const std::string& path) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(it->path().filename().string());
-  return names;
-}
-
-bool LinuxPlatform::SetExecutable(const std::string& path) { return ::chmod(path.c_str(), 0755) == 0; }
-
-bool LinuxPlatform::FreeSpace(const std::string&, uint64_t*, uint64_t*) { return false; }
-std::string LinuxPlatform::DriveOf(const std::string&) { return ""; }
-std::vector<DriveInfo> LinuxPlatform::FixedDrives() { return {}; }
-uint32_t LinuxPlatform::DriveBusType(const std::string&) { return 0; }
 
 bool LinuxPlatform::IsNetworkAlive(const std::string&) { return true; }
 

@@ -46,6 +46,7 @@ class LinuxPlatform : public Platform {
   bool DeleteFile(const std::string& path) override;
   std::vector<std::string> ListFolder(const std::string& path) override;
   bool SetExecutable(const std::string& path) override;
+  std::string RuntimeFolder() override;
 
   bool FreeSpace(const std::string& path, uint64_t* availableToCaller, uint64_t* totalFree) override;
   std::string DriveOf(const std::string& path) override;
@@ -69,6 +70,9 @@ class LinuxPlatform : public Platform {
   bool OpenWithDefaultApp(const std::string& urlOrPath) override;
   bool ShowInFileManager(const std::string& path) override;
   void ShowSystemMessage(const std::string& title, const std::string& text) override;
+
+ // The folder of a hive's store.
+  std::string RegistryFolder(Hive hive);
 
  private:
   LinuxPlatform() = default;

@@ -116,6 +116,11 @@ TEST_F(MainLayoutTest, NamesTheCodeReliesOnHaveTheirKinds) {
   for (const char* name : {"license_english", "license_japanese", "license_nederlands", "license_czech"})
     EXPECT_NE(window_.Find<RichEdit>(name), nullptr) << name;
   EXPECT_EQ(window_.Find<Button>("install_progress"), nullptr);
+  // Page 2 is never shown, yet the configuration labels on it are found by name.
+  auto* downloaderId = window_.Find<Label>("Downloader_id");
+  ASSERT_NE(downloaderId, nullptr);
+  EXPECT_FALSE(downloaderId->IsShown());
+  EXPECT_FALSE(downloaderId->GetText().empty());
   EXPECT_EQ(window_.FindControl("finish_label"), nullptr);
   EXPECT_EQ(window_.FindControl("image_play_option4"), nullptr);
 

@@ -1,4 +1,4 @@
-// Tests that build windows from the real skin on a headless host with a test clock.
+// Tests that build windows from the embedded skin archive on a headless host with a test clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ui/host/HeadlessHost.h"
+#include "ui/toolkit/ArchiveResourceProvider.h"
 #include "ui/toolkit/ResourceProvider.h"
 #include "ui/toolkit/Window.h"
 
@@ -14,7 +15,9 @@ namespace ui {
 class SkinTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetResources(std::make_shared<FolderResourceProvider>(BRINDLE_SKIN_DIR));
+    const resources::SkinArchive* archive = resources::SkinArchive::Embedded();
+    ASSERT_NE(archive, nullptr);
+    SetResources(std::make_shared<ArchiveResourceProvider>(*archive));
     SetCurrentHost(&host_);
   }
   void TearDown() override { SetCurrentHost(nullptr); }

@@ -1,0 +1,38 @@
+#include "core/LaunchRules.h"
+
+#include "core/Log.h"
+#include "platform/Platform.h"
+
+namespace core {
+
+std::string DownloadBaseName(const std::string& url) {
+  size_t slash = url.rfind('/');
+  if (slash == std::string::npos) return "";
+  size_t dot = url.find('.', slash + 1);
+  if (dot == std::string::npos) return "";
+  return url.substr(slash + 1, dot - slash - 1);
+}
+
+std::string PrepareWorkFolder(const std::string& url, const std::string& tempFolder) {
+  const std::string base = DownloadBaseName(url);
+  if (base.empty()) return tempFolder;
+  const std::string folder = tempFolder + (tempFolder.empty() || tempFolder.back() != '/' ? "/" : "") + base;
+  // The temporary folder is shared with every user: a folder planted there under our name
+  // (another owner, a link elsewhere) must not receive our files.
+  if (!platform::Platform::Current().EnsurePrivateFolder(folder)) {
+    LOG(INFO) << " Work folder not usable: " << folder;
+    return tempFolder;
+  }
+  return folder;
+}
+
+std::string CrossIdOf(const std::string& executablePath) {
+  size_t separator = executablePath.find_last_of("/\\");
+  const std::string name = separator == std::string::npos ? executablePath : executablePath.substr(separator + 1);
+  size_t underscore = name.rfind('_');
+  size_t dot = name.rfind('.');
+  if (underscore == std::string::npos || dot == std::string::npos || dot < underscore) return "";
+  return name.substr(underscore + 1, dot - underscore - 1);
+}
+
+}  // namespace core

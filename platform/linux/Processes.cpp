@@ -1,0 +1,184 @@
+// Processes: the list from /proc, SIGKILL for terminate, posix_spawn with an argument list
+// (never a shell), and waits with a time limit through a pidfd.
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "platform/linux/LinuxPlatform.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+std::string ReadLink(const std::string& path) {
+  char buffer[4096];
+  ssize_t size = ::readlink(path.c_str(), buffer, sizeof(buffer) - 1);
+  if (size <= 0) return "";
+  std::string target(buffer, static_cast<size_t>(size));
+  // A replaced or removed executable still names its old path, marked by the kernel.
+  const std::string deleted = " (deleted)";
+  if (target.size() > deleted.size() && target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
+    target.resize(target.size() - deleted.size());
+  return target;
+}
+
+std::string ReadFirstLine(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "re");
+  if (!file) return "";
+  char buffer[512];
+  std::string line;
+  if (std::fgets(buffer, sizeof(buffer), file)) line = buffer;
+  std::fclose(file);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+
+std::string BaseName(const std::string& path) {
+  auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class LinuxProcess : public Process {
+ public:
+  explicit LinuxProcess(pid_t pid) : pid_(pid) {
+    pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  }
+  ~LinuxProcess() override {
+    if (pidfd_ >= 0) ::close(pidfd_);
+  }
+
+  int64_t Pid() const override { return pid_; }
+
+  WaitResult Wait(int64_t timeoutMs) override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (exited_) return WaitResult::Exited;
+    if (timeoutMs < 0) return Reap(0) ? WaitResult::Exited : WaitResult::Failed;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      if (Reap(WNOHANG)) return WaitResult::Exited;
+      if (failed_) return WaitResult::Failed;
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return WaitResult::TimedOut;
+      if (pidfd_ >= 0) {
+        pollfd entry{pidfd_, POLLIN, 0};
+        ::poll(&entry, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+      } else {
+        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
+      }
+    }
+  }
+
+  int ExitCode() const override { return exitCode_; }
+
+  bool Kill() override {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (exited_) return false;  // the pid may already belong to another process
+    return ::kill(pid_, SIGKILL) == 0;
+  }
+
+ private:
+  bool Reap(int flags) {
+    int status = 0;
+    pid_t result;
+    do {
+      result = ::waitpid(pid_, &status, flags);
+    } while (result < 0 && errno == EINTR);
+    if (result == 0) return false;
+    if (result < 0) {
+      failed_ = true;
+      return false;
+    }
+    exited_ = true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+  }
+
+  const pid_t pid_;
+  int pidfd_ = -1;
+  std::mutex mutex_;
+  bool exited_ = false;
+  bool failed_ = false;
+  int exitCode_ = -1;
+};
+
+}  // namespace
+
+int64_t LinuxPlatform::OwnPid() { return ::getpid(); }
+
+std::string LinuxPlatform::OwnExecutablePath() { return ReadLink("/proc/self/exe"); }
+
+std::optional<std::vector<ProcessEntry>> LinuxPlatform::ProcessList() {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return std::nullopt;
+  std::vector<ProcessEntry> list;
+  while (dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    const std::string dir = std::string("/proc/") + entry->d_name;
+    ProcessEntry process;
+    process.pid = pid;
+    process.imagePath = ReadLink(dir + "/exe");
+    // Without the right to read another user's exe link, the kernel's short name is
+    // all there is (at most 15 characters).
+    process.exeName = process.imagePath.empty() ? ReadFirstLine(dir + "/comm") : BaseName(process.imagePath);
+    if (process.exeName.empty()) continue;  // ended while we looked
+    list.push_back(std::move(process));
+  }
+  ::closedir(proc);
+  return list;
+}
+
+bool LinuxPlatform::TerminateProcess(int64_t pid) {
+  // kill() with 0 or a negative pid would hit whole process groups; the own process is
+  // never ended through this door.
+  if (pid <= 0 || pid == OwnPid()) return false;
+  return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
+
+std::unique_ptr<Process> LinuxPlatform::Spawn(const SpawnRequest& request, int* error) {
+  if (error) *error = 0;
+  std::vector<std::string> args;
+  args.push_back(request.program);
+  args.insert(args.end(), request.args.begin(), request.args.end());
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!request.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.workDir.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // The child starts with default signal handling and an empty mask, whatever ours are.
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  pid_t pid = 0;
+  int result = ::posix_spawn(&pid, request.program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (result != 0) {
+    if (error) *error = result;
+    return nullptr;
+  }
+  return std::make_unique<LinuxProcess>(pid);
+}
+
+}  // namespace platform

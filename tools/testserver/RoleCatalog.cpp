@@ -1,0 +1,15 @@
+#include "tools/testserver/RoleCatalog.h"
+
+#include "tools/testserver/PackageHostRole.h"
+
+namespace testserver {
+
+const std::vector<RoleEntry>& RoleCatalog() {
+  static const std::vector<RoleEntry> catalog = {
+      {PackageHostRole::kName, "setup packages: ranged GETs, HEAD probes, redirects, CDN headers, faults",
+       [] { return std::make_unique<PackageHostRole>(); }},
+  };
+  return catalog;
+}
+
+}  // namespace testserver
