@@ -124,13 +124,8 @@ TEST(WebLog, Ga4HitEncodingClientIdAndStatusRule) {
 TEST(WebLog, TransferFailureIsLoggedBesideTheExecutable) {
   const std::string logs = platform::Platform::Current().ExecutableFolder() + "/Logs";
   std::filesystem::create_directories(logs);
-  int closedPort = 0;
-  {
-    testserver::TestServer probe;
-    ASSERT_TRUE(probe.Start());
-    closedPort = probe.Port();
-  }
-  testsupport::WriteSettingsFile("[Telemetry]\nGa4Url=http://127.0.0.1:" + std::to_string(closedPort) + "\n");
+  // Port 1 (tcpmux) has no listener on loopback: the connection is refused.
+  testsupport::WriteSettingsFile("[Telemetry]\nGa4Url=http://127.0.0.1:1\n");
   WebLog log(testsupport::MakeTempDir());
   EXPECT_EQ(log.SendGa4Hit("&en=x"), -3);
   const std::string text = testsupport::ReadFile(logs + "/.log");
