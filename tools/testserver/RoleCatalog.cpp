@@ -1,6 +1,7 @@
 #include "tools/testserver/RoleCatalog.h"
 
 #include "tools/testserver/CollectorRoles.h"
+#include "tools/testserver/ConfigServerRole.h"
 #include "tools/testserver/PackageHostRole.h"
 
 namespace testserver {
@@ -16,6 +17,8 @@ const std::vector<RoleEntry>& RoleCatalog() {
        [] { return std::make_unique<AlertServiceRole>(); }},
       {LogUploadRole::kName, "log upload: multipart POST /v1/productLogUpload, keeps the ZIP, 200",
        [] { return std::make_unique<LogUploadRole>(); }},
+      {ConfigServerRole::kName, "configuration server: /queryDownloader answers, garbage, stalls",
+       [] { return std::make_unique<ConfigServerRole>(); }},
   };
   return catalog;
 }
