@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <thread>
 
 #include "core/testing/LogCapture.h"
+#include "platform/Platform.h"
 #include "telemetry/Vocabulary.h"
 #include "telemetry/tests/TelemetryServer.h"
 #include "telemetry/weblog/Exports.h"
@@ -332,6 +335,32 @@ TEST(UserLogLoad, ThousandsOfReportsFromSeveralThreadsLoseNothing) {
   std::set<std::string> labels;
   for (const auto& r : s.server.RequestsTo("/g/collect")) labels.insert(QueryValue(r.query, "ep.qz_label"));
   EXPECT_EQ(labels.size(), hits);  // each report once
+}
+
+}  // namespace
+}  // namespace telemetry
+
+namespace telemetry {
+namespace {
+
+TEST(UserLogProcess, EndsOnceItsQueuesAreDrained) {
+  TelemetryServer s;
+  ASSERT_TRUE(s.started);
+  int error = 0;
+  auto child = platform::Platform::Current().Spawn(
+      {TELEMETRY_EXIT_PROBE, {"3", "200", testsupport::MakeTempDir("work")}, ""}, &error);
+  ASSERT_NE(child, nullptr) << error;
+  ASSERT_TRUE(s.server.WaitForRequests(2 * 3 * 200, 240000));
+  // Everything arrived: the child has nothing left but to end (bounded, not timed).
+  ASSERT_EQ(child->Wait(10000), platform::WaitResult::Exited);
+  EXPECT_EQ(child->ExitCode(), 0);
+  EXPECT_EQ(s.Count("/g/collect"), 600u);
+  EXPECT_EQ(s.Count("/collect"), 600u);
+}
+
+TEST(UserLogProcess, ExportsItsCFunctions) {
+  for (const char* name : {"CreateExportObj", "DestroyExportObj", "NSISLog"})
+    EXPECT_NE(dlsym(RTLD_DEFAULT, name), nullptr) << name;
 }
 
 }  // namespace
