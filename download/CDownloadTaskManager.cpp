@@ -35,8 +35,9 @@ void ReportFlowError(const char* code) {
 
 struct MemoFiller : download::TaskInfoReader {
   void onRemotePath(const std::string& remotePath, int64_t contentLength) override {
-    if (contentLength != 0 && !remotePath.empty()) download::RememberContentLength(remotePath, contentLength);
+    if (contentLength != 0 && !remotePath.empty()) pending.emplace_back(remotePath, contentLength);
   }
+  std::vector<std::pair<std::string, int64_t>> pending;
 };
 
 }  // namespace
@@ -207,6 +208,10 @@ void CDownloadTaskManager::saveDownloadTask() {
 bool CDownloadTaskManager::parseTaskInfoFile() {
   MemoFiller memo;
   download::TaskInfo info = download::ReadTaskInfoFile(taskInfoPath_, &memo);
+  // The stored lengths are remembered only once checkLoadedTasks has compared them with
+  // the server: remembered before, they would answer that very comparison and a file
+  // that changed size between runs would never be noticed.
+  loadedLengths_ = std::move(memo.pending);
   if (info.TasksCount) tasksCount_ = info.TasksCount;
   if (info.ContentLength) contentLength_ = info.ContentLength;
   if (info.DownloadTime) downloadTime_ = info.DownloadTime;
@@ -264,6 +269,8 @@ int CDownloadTaskManager::checkLoadedTasks() {
     ReportFlowError(vocab::flow::kTaskListOutOfOrder);
     return 3;
   }
+  for (const auto& [url, length] : loadedLengths_) download::RememberContentLength(url, length);
+  loadedLengths_.clear();
   return 1;
 }
 

@@ -43,7 +43,8 @@ class CDownloadTaskManager : public CTaskManager {
   void saveDownloadTask();
   bool parseTaskInfoFile();
   // 1 fits, 2 length changed (DL025), 3 tasks do not tile the file or claim more than
-  // the local file holds (DL026).
+  // the local file holds (DL026). The remote length is probed unless this process learnt
+  // it already; the lengths the file names are remembered only when it fits.
   int checkLoadedTasks();
   bool taskInfoFileExists() const;
 
@@ -80,4 +81,5 @@ class CDownloadTaskManager : public CTaskManager {
   int64_t contentLength_ = 0;
   int64_t downloadTime_ = 0;
   platform::NamedMutex* fileGuard_ = nullptr;
+  std::vector<std::pair<std::string, int64_t>> loadedLengths_;  // (RemotePath, length) read, unchecked
 };
