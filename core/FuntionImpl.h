@@ -33,6 +33,10 @@ class FuntionImpl {
   // Compares dotted versions part by part (up to four decimal prefixes, missing parts 0):
   // negative, 0 or positive as a is lower, equal or higher than b.
   static int CompareVersions(const std::string& a, const std::string& b);
+
+  // True only when the package at `path` carries a signature verified up to a trusted
+  // publisher (core/VerifyEmbeddedSignature.h: anchors, texts and log line).
+  static bool VerifyEmbeddedSignature(const std::string& path);
 };
 
 }  // namespace core

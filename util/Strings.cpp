@@ -63,6 +63,23 @@ std::vector<std::string> Split(const std::string& text, char separator) {
   return parts;
 }
 
+std::string PercentEncode(const std::string& text, const char* keep) {
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::string kept = keep ? keep : "";
+  std::string out;
+  for (unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+        (c != 0 && kept.find(static_cast<char>(c)) != std::string::npos)) {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
 int64_t ParseLeadingInt(const std::string& text) {
   size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;

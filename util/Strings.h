@@ -37,6 +37,10 @@ size_t Utf16Length(const std::string& text);
 std::string HexLower(const uint8_t* bytes, size_t size);
 std::string HexUpper(const uint8_t* bytes, size_t size);
 
+// ASCII letters, digits and the characters of `keep` as they are; every other byte as %XX
+// (upper-case hex).
+std::string PercentEncode(const std::string& text, const char* keep);
+
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

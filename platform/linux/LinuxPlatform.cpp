@@ -1,16 +1,10 @@
-// The platform's own locations and the named objects; the other facilities live in one
-// file each beside this one.
+// The platform's own places (executable, settings file, redirections), the named objects
+// and the clock; every other facility lives in a file of its own beside this one.
 #include "platform/linux/LinuxPlatform.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <random>
 
 #include "platform/Environment.h"
 #include "platform/linux/NamedObjects.h"
@@ -67,42 +61,9 @@ std::unique_ptr<NamedEvent> LinuxPlatform::CreateNamedEvent(const std::string& n
   return linuxos::OpenNamedEvent(RuntimeFolder(), name, initiallySignalled, nullptr);
 }
 
-bool LinuxPlatform::IsNetworkAlive(const std::string&) { return true; }
-
-OsFacts LinuxPlatform::GetOsFacts() { return OsFacts(); }
-uint16_t LinuxPlatform::UserUiLanguage() { return 1033; }
-bool LinuxPlatform::ScreenSize(int*, int*) { return false; }
-uint32_t LinuxPlatform::LogicalProcessorCount() {
-  long count = sysconf(_SC_NPROCESSORS_ONLN);
-  return count > 0 ? static_cast<uint32_t>(count) : 1;
-}
-std::string LinuxPlatform::RootVolumeIdentity() { return ""; }
-std::optional<uint32_t> LinuxPlatform::VolumeSerial() { return std::nullopt; }
-std::optional<std::array<uint8_t, 6>> LinuxPlatform::BestRouteAdapterAddress() { return std::nullopt; }
-
-std::array<uint8_t, 16> LinuxPlatform::NewGuid() {
-  std::random_device device;
-  std::array<uint8_t, 16> bytes{};
-  for (auto& b : bytes) b = static_cast<uint8_t>(device());
-  bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
-  return bytes;
-}
-
 int64_t LinuxPlatform::TickCountMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-bool LinuxPlatform::OpenWithDefaultApp(const std::string&) { return false; }
-bool LinuxPlatform::ShowInFileManager(const std::string&) { return false; }
-
-void LinuxPlatform::ShowSystemMessage(const std::string& title, const std::string& text) {
-  if (MessageBoxHook hook = CurrentMessageBoxHook()) {
-    hook(title, text);
-    return;
-  }
-  std::cerr << title << ": " << text << std::endl;
 }
 
 }  // namespace platform

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <thread>
 
+#include "util/Strings.h"
+
 namespace platform::linuxos {
 
 namespace {
@@ -202,20 +204,7 @@ class LinuxNamedEvent : public NamedEvent {
 
 }  // namespace
 
-std::string EncodeObjectName(const std::string& name) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : name) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string EncodeObjectName(const std::string& name) { return util::PercentEncode(name, "_-"); }
 
 std::unique_ptr<NamedMutex> OpenNamedMutex(const std::string& folder, const std::string& name,
                                            bool initialOwner, bool* alreadyExisted) {

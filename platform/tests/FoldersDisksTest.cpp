@@ -2,39 +2,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "testsupport/Sandbox.h"
+#include "testsupport/ScopedEnv.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ScopedEnv;
 
 mode_t ModeOf(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
-
-// Sets an environment variable for one scope (tests of this binary run one at a time).
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    if (old) old_ = old;
-    hadOld_ = old != nullptr;
-    if (value) setenv(name, value, 1); else unsetenv(name);
-  }
-  ~ScopedEnv() { if (hadOld_) setenv(name_, old_.c_str(), 1); else unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool hadOld_ = false;
-};
 
 TEST(Folders, CreateFolderTreeTellsCreatedExistingAndFailed) {
   auto& os = Platform::Current();

@@ -1,0 +1,29 @@
+#include "core/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "testsupport/Sandbox.h"
+
+namespace core {
+namespace {
+
+TEST(ProgramLog, InfoLinesGoToTheFileInTheAgreedFormat) {
+  const std::string file = testsupport::MakeTempDir() + "/Brindle_20261216071200123.log";
+  ConfigureProgramLog(file);
+  LOG(INFO) << " Wait exit 1";
+  LOG(INFO) << " \xE4\xB8\xAD\xE6\x96\x87";  // UTF-8 text stays UTF-8
+  el::Loggers::getLogger("default")->flush();
+  const std::string text = testsupport::ReadFile(file);
+  EXPECT_TRUE(std::regex_search(text, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3}--\[Thread\]\(\d+\)  Wait exit 1\n)")))
+      << text;
+  EXPECT_NE(text.find("--[Thread]("), std::string::npos);
+  EXPECT_NE(text.find(")  \xE4\xB8\xAD\xE6\x96\x87\n"), std::string::npos) << text;
+  EXPECT_TRUE(el::Loggers::hasFlag(el::LoggingFlag::DisableApplicationAbortOnFatalLog));
+  EXPECT_FALSE(el::Loggers::hasFlag(el::LoggingFlag::LogDetailedCrashReason));
+  ConfigureConsoleLog();
+}
+
+}  // namespace
+}  // namespace core

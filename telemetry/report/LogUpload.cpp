@@ -1,0 +1,182 @@
+#include "telemetry/report/LogUpload.h"
+
+#include <curl/curl.h>
+#include <zip.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "core/Settings.h"
+#include "platform/Platform.h"
+#include "telemetry/TelemetryDefaults.h"
+#include "telemetry/TelemetrySettings.h"
+#include "util/Strings.h"
+
+namespace fs = std::filesystem;
+
+namespace telemetry::report {
+
+namespace {
+
+size_t AppendBody(char* data, size_t size, size_t count, void* target) {
+  static_cast<std::string*>(target)->append(data, size * count);
+  return size * count;
+}
+
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// libzip writes no file for an archive without entries; the service still gets a valid,
+// empty ZIP (only the end-of-central-directory record) when the log could not be copied.
+bool WriteEmptyZip(const std::string& path) {
+  static const char kEmpty[22] = {'P', 'K', 5, 6};
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  return out && out.write(kEmpty, sizeof kEmpty);
+}
+
+bool AddFile(zip_t* archive, const std::string& path, const std::string& entryName) {
+  zip_source_t* source = zip_source_file(archive, path.c_str(), 0, -1);
+  if (!source) return false;
+  zip_int64_t index = zip_file_add(archive, entryName.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    return false;
+  }
+  zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+  return true;
+}
+
+// Creates the archive with the copy (under the log's name) and the extra file. False when
+// the archive cannot be created.
+bool WriteArchive(const std::string& archivePath, const std::string& copyPath, const std::string& entryName,
+                  const std::string& extraFilePath) {
+  int error = 0;
+  zip_t* archive = zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!archive) return false;
+  int entries = 0;
+  std::error_code ignored;
+  if (fs::is_regular_file(copyPath, ignored) && AddFile(archive, copyPath, entryName)) ++entries;
+  if (!extraFilePath.empty() && fs::is_regular_file(extraFilePath, ignored) &&
+      AddFile(archive, extraFilePath, BaseName(extraFilePath)))
+    ++entries;
+  if (zip_close(archive) != 0) {
+    zip_discard(archive);
+    return false;
+  }
+  return entries > 0 || WriteEmptyZip(archivePath);
+}
+
+}  // namespace
+
+std::string LocalTimeStamp() {
+  auto now = std::chrono::system_clock::now();
+  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  int ms = static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm t{};
+  localtime_r(&seconds, &t);
+  return util::Format("%.4d%.2d%.2d%.2d%.2d%.2d%.3d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
+                      t.tm_min, t.tm_sec, ms);
+}
+
+std::string UploadNameFor(const std::string& logFileName, const std::string& stamp) {
+  size_t underscore = logFileName.rfind('_');
+  if (underscore == std::string::npos) return "";
+  return logFileName.substr(0, underscore) + "_" + stamp + ".zip";
+}
+
+std::string CollectionFolder(const std::string& tempFolder, const std::string& packageUrl) {
+  size_t slash = packageUrl.rfind('/');
+  if (slash != std::string::npos) {
+    size_t dot = packageUrl.find('.', slash + 1);
+    if (dot != std::string::npos) return tempFolder + "/" + packageUrl.substr(slash + 1, dot - slash - 1) + "/";
+  }
+  return tempFolder + "/";
+}
+
+int CollectAndUploadLogs(const std::string& logFileName, const std::string& closeLabel,
+                         const std::string& extraFilePath, const std::string& packageUrl) {
+  const std::string folder = CollectionFolder(platform::Platform::Current().TempFolder(), packageUrl);
+  const std::string logPath = folder + logFileName;
+  const std::string copyPath = logPath + "_copy.log";
+  std::error_code ignored;
+  fs::copy_file(logPath, copyPath, fs::copy_options::overwrite_existing, ignored);
+
+  const std::string archivePath = folder + LocalTimeStamp() + ".zip";
+  if (!WriteArchive(archivePath, copyPath, logFileName, extraFilePath)) return -1;
+  if (!fs::exists(archivePath, ignored)) return -1;
+
+  const std::string uploadName = UploadNameFor(logFileName, LocalTimeStamp());
+  const int rc = UploadLogArchive(archivePath, uploadName, kLogUploadProductId, BRINDLE_TOOLS_VERSION,
+                                  closeLabel.empty() ? "default" : closeLabel);
+  if (rc == 0) {
+    fs::remove(archivePath, ignored);
+    fs::remove(copyPath, ignored);
+  }
+  return 0;
+}
+
+int UploadLogArchive(const std::string& archivePath, const std::string& uploadName, const std::string& productId,
+                     const std::string& version, const std::string& catalogue) {
+  if (archivePath.size() <= 4) return -1;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    std::cerr << "Failed to initialize cURL";
+    return -2;
+  }
+  std::string name = uploadName;
+  if (name.empty()) {
+    size_t dot = archivePath.rfind('.');
+    name = "NoName_" + LocalTimeStamp() + (dot == std::string::npos ? std::string(".tmp") : archivePath.substr(dot));
+  }
+
+  curl_mime* form = curl_mime_init(curl);
+  curl_mimepart* part = curl_mime_addpart(form);
+  curl_mime_name(part, "file");
+  curl_mime_filedata(part, archivePath.c_str());
+  curl_mime_filename(part, name.c_str());
+  part = curl_mime_addpart(form);
+  curl_mime_name(part, "product_id");
+  curl_mime_data(part, productId.c_str(), CURL_ZERO_TERMINATED);
+  part = curl_mime_addpart(form);
+  curl_mime_name(part, "version");
+  curl_mime_data(part, version.c_str(), CURL_ZERO_TERMINATED);
+  if (!catalogue.empty()) {
+    part = curl_mime_addpart(form);
+    curl_mime_name(part, "catalogue");
+    curl_mime_data(part, catalogue.c_str(), CURL_ZERO_TERMINATED);
+  }
+  curl_slist* headers = curl_slist_append(nullptr, "content-type:multipart/form-data");
+  headers = curl_slist_append(headers, "Accept:*/*");
+
+  std::string answer;
+  const std::string url = core::Settings::Get(settings::kLogUploadUrl) + "/v1/productLogUpload";
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The window stays open until the upload ends: bound it.
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(core::Settings::GetInt(settings::kLogUploadTimeoutMs)));
+
+  CURLcode rc = curl_easy_perform(curl);
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  std::cout << "Response from server:\n" << answer << std::endl;
+  curl_easy_cleanup(curl);
+  curl_mime_free(form);
+  curl_slist_free_all(headers);
+  if (rc != CURLE_OK) return -3;
+  return status == 200 ? 0 : -3;
+}
+
+}  // namespace telemetry::report
