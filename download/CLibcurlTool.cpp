@@ -81,21 +81,32 @@ CURLcode CLibcurlTool::applyTls(CURL* curl) {
   return code;
 }
 
+namespace {
+// The options both GET forms share after the reset: body GET (headOnly false) or head probe.
+void SetGetOptions(CURL* curl, const std::string& url, bool headOnly, std::string* buffer) {
+  curl_easy_reset(curl);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOBODY, headOnly ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_HEADER, headOnly ? 1L : 0L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+  if (headOnly) {
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
+  }
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendTo);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, buffer);
+}
+}  // namespace
+
 CURLcode CLibcurlTool::httpGet(const std::string& url, std::string& body) {
   if (!curl_) {
     LOG(INFO) << kInitFail;
     return CURLE_FAILED_INIT;
   }
-  curl_easy_reset(curl_);
   std::string buffer;
-  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl_, CURLOPT_NOBODY, 0L);
-  curl_easy_setopt(curl_, CURLOPT_HEADER, 0L);
-  curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AppendTo);
-  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &buffer);
+  SetGetOptions(curl_, url, false, &buffer);
   CURLcode code = applyTls(curl_);
   if (code != CURLE_OK) return code;
   code = curl_easy_perform(curl_);
@@ -108,18 +119,8 @@ CURLcode CLibcurlTool::httpGet(const std::string& url, std::string& heads, long&
     LOG(INFO) << kInitFail;
     return CURLE_FAILED_INIT;
   }
-  curl_easy_reset(curl_);
   std::string buffer;
-  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(curl_, CURLOPT_HEADER, 1L);
-  curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 20L);
-  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 5L);
-  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, AppendTo);
-  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &buffer);
+  SetGetOptions(curl_, url, true, &buffer);
   CURLcode code = applyTls(curl_);
   if (code != CURLE_OK) {
     figureError(code);
