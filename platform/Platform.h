@@ -121,10 +121,13 @@ class Platform {
   // nullopt when the process list cannot be read.
   virtual std::optional<std::vector<ProcessEntry>> ProcessList() = 0;
   virtual bool TerminateProcess(int64_t pid) = 0;
+  // Never through a shell; the child gets the standard streams and no other descriptor.
   // nullptr when the program could not be started; *error gets errno-style code.
   virtual std::unique_ptr<Process> Spawn(const SpawnRequest& request, int* error) = 0;
 
-  // named objects; *alreadyExisted tells whether another holder had created the name first
+  // named objects, kept in RuntimeFolder(); *alreadyExisted tells whether a handle of the name
+  // was open (in any process) before this call, and initial ownership or an unsignalled start
+  // applies only when it was not. nullptr when the runtime folder is unusable.
   virtual std::unique_ptr<NamedMutex> CreateNamedMutex(const std::string& name, bool initialOwner,
                                                        bool* alreadyExisted) = 0;
   virtual std::unique_ptr<NamedEvent> CreateNamedEvent(const std::string& name, bool initiallySignalled) = 0;
@@ -181,7 +184,9 @@ class Platform {
   virtual uint32_t LogicalProcessorCount() = 0;
   virtual std::string RootVolumeIdentity() = 0;  // file system UUID, else machine-id; empty on failure
   virtual std::optional<uint32_t> VolumeSerial() = 0;
-  // Hardware address of the interface the kernel routes 8.8.8.8 through (no packet sent).
+  // Hardware address of the interface the kernel routes 8.8.8.8 through (no packet sent);
+  // without such a route, the first physical Ethernet or Wi-Fi adapter's (never a virtual or
+  // Bluetooth one).
   virtual std::optional<std::array<uint8_t, 6>> BestRouteAdapterAddress() = 0;
   virtual std::array<uint8_t, 16> NewGuid() = 0;  // random (version 4) GUID bytes
   virtual std::string EnvironmentVariable(const std::string& name) = 0;

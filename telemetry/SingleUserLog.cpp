@@ -395,6 +395,11 @@ int CSingleUserLog::UserLogManagerThread(void*) {
   }
 }
 
+bool CSingleUserLog::SenderRunning() {
+  std::lock_guard<std::mutex> lock(doneMutex_);
+  return !senderDone_;
+}
+
 bool CSingleUserLog::WaitThreadForExit(int64_t timeoutMs) {
   LOG(INFO) << "CSingleUserLog WaitThreadForExit";
   {

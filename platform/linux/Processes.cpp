@@ -160,6 +160,10 @@ std::unique_ptr<Process> LinuxPlatform::Spawn(const SpawnRequest& request, int* 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!request.workDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, request.workDir.c_str());
+  // Like CreateProcess, which hands a child only the handles marked for it: nothing beyond
+  // the standard streams, so a started product never holds our download file, sockets or
+  // lock files (a held instance lock would refuse the next installer).
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // The child starts with default signal handling and an empty mask, whatever ours are.

@@ -7,6 +7,7 @@
 //   hold-event NAME READY_FILE       the same for an event
 //   sleep MS                         sleep, exit 0
 //   exit CODE                        exit with CODE
+//   fd-open N                        exit 1 when descriptor N is open, else 0
 //   write-cwd FILE                   write the working folder into FILE
 //   write-args FILE ARGS...          write each argument on its own line
 //   reg-write KEY VALUE DATA         HKLM write, exit 0 on success
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/Platform.h"
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command == "exit" && argc == 3) return std::atoi(argv[2]);
+  if (command == "fd-open" && argc == 3) return fcntl(std::atoi(argv[2]), F_GETFD) >= 0 ? 1 : 0;
   if (command == "write-cwd" && argc == 3) {
     char buffer[4096];
     std::ofstream(argv[2]) << (getcwd(buffer, sizeof(buffer)) ? buffer : "");

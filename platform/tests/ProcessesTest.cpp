@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/Platform.h"
 #include "platform/tests/Child.h"
@@ -55,6 +57,18 @@ TEST(Processes, ExitCodeWorkingFolderAndArgumentsArePassedWithoutAShell) {
   for (const auto& arg : tricky) expected += arg + "\n";
   EXPECT_EQ(testsupport::ReadFile(dir + "/args.txt"), expected);
   EXPECT_FALSE(Platform::Current().FileExists(dir + "/pwned"));
+}
+
+TEST(Processes, ChildGetsNoDescriptorBeyondTheStandardStreams) {
+  const std::string file = testsupport::MakeTempDir() + "/held";
+  testsupport::WriteFile(file, "x");
+  int fd = ::open(file.c_str(), O_RDONLY);  // inheritable, as a careless caller's would be
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::dup2(fd, 100), 100);
+  EXPECT_EQ(testing::RunChild({"fd-open", "100"}), 0);
+  EXPECT_EQ(testing::RunChild({"fd-open", "2"}), 1);
+  ::close(100);
+  ::close(fd);
 }
 
 TEST(Processes, FailuresAreValues) {
