@@ -127,8 +127,7 @@ class CSingleUserLog : public core::Reporter {
                UserLogRecord record);
   bool TakeFront(QueueLock& lock, std::deque<UserLogRecord>& queue, std::atomic<size_t>& count,
                  UserLogRecord* record);
-  void SendGa4Turn();
-  void SendFunnelTurn();
+  void SendTurn(QueueLock& lock, std::deque<UserLogRecord>& queue, std::atomic<size_t>& count, bool ga4);
   int SendFunnelNow(const std::string& body, const std::string& category, const std::string& action);
   static void TeardownInstance();
 
