@@ -348,37 +348,25 @@ bool CSingleUserLog::TakeFront(QueueLock& lock, std::deque<UserLogRecord>& queue
 size_t CSingleUserLog::QueuedGa4() const { return ga4Count_; }
 size_t CSingleUserLog::QueuedFunnel() const { return funnelCount_; }
 
-void CSingleUserLog::SendGa4Turn() {
+// One record of one queue: send it; a failure goes back to the tail until it has had its
+// retries. Its line is logged after the third and after the fourth failed send.
+void CSingleUserLog::SendTurn(QueueLock& lock, std::deque<UserLogRecord>& queue, std::atomic<size_t>& count,
+                              bool ga4) {
   UserLogRecord record;
-  if (!TakeFront(ga4Lock_, ga4Queue_, ga4Count_, &record)) return;
-  if (!Analytics()) return;  // no analytics object: dropped unsent
-  const int rc = SendGA4Event(record.category, record.action, record.label);
-  if (rc == 0) return;
-  if (record.retries < kMaxRetries) {
-    ++record.retries;
-    const int retries = record.retries;
-    Enqueue(ga4Lock_, ga4Queue_, ga4Count_, record);
-    if (retries < kMaxRetries) return;
-  }
-  LOG(INFO) << "send ga4 fail in ga4 queue, retry is max, retcode = " << rc << ", " << record.category << "###"
-            << record.action;
-}
-
-void CSingleUserLog::SendFunnelTurn() {
-  UserLogRecord record;
-  if (!TakeFront(funnelLock_, funnelQueue_, funnelCount_, &record)) return;
+  if (!TakeFront(lock, queue, count, &record)) return;
   std::shared_ptr<weblog::WebLog> analytics = Analytics();
-  if (!analytics) return;
-  const int rc = analytics->SoftDataReport(record.body);
+  if (!analytics) return;  // no analytics object: dropped unsent
+  const int rc = ga4 ? SendGA4Event(record.category, record.action, record.label)
+                     : analytics->SoftDataReport(record.body);
   if (rc == 0) return;
   if (record.retries < kMaxRetries) {
     ++record.retries;
     const int retries = record.retries;
-    Enqueue(funnelLock_, funnelQueue_, funnelCount_, record);
+    Enqueue(lock, queue, count, record);
     if (retries < kMaxRetries) return;
   }
-  LOG(INFO) << "send funnel fail in funnel queue, retry is max, retcode = " << rc << ", " << record.category
-            << "###" << record.action;
+  LOG(INFO) << (ga4 ? "send ga4 fail in ga4 queue" : "send funnel fail in funnel queue")
+            << ", retry is max, retcode = " << rc << ", " << record.category << "###" << record.action;
 }
 
 int CSingleUserLog::UserLogManagerThread(void*) {
@@ -390,9 +378,14 @@ int CSingleUserLog::UserLogManagerThread(void*) {
       wake_.wait_for(lock, std::chrono::milliseconds(kIdleSleepMs), [this] { return stopRequested_.load(); });
       continue;
     }
-    SendGa4Turn();
-    SendFunnelTurn();
+    SendTurn(ga4Lock_, ga4Queue_, ga4Count_, true);
+    SendTurn(funnelLock_, funnelQueue_, funnelCount_, false);
   }
+}
+
+bool CSingleUserLog::SenderRunning() {
+  std::lock_guard<std::mutex> lock(doneMutex_);
+  return !senderDone_;
 }
 
 bool CSingleUserLog::WaitThreadForExit(int64_t timeoutMs) {

@@ -84,6 +84,11 @@ class CSingleUserLog : public core::Reporter {
   // timeoutMs). Returns true, as the caller only logs around it.
   bool WaitThreadForExit(int64_t timeoutMs = 600000);
   int UserLogManagerThread(void* parameter);
+  // True while the sender thread runs (false in AutoRun mode).
+  bool SenderRunning();
+  // What process exit does first: stop reporting, ask the sender to end and release the
+  // analytics object (a send in flight keeps it alive until it returns).
+  void Teardown();
 
   // galog.json helpers on the work folder's file.
   bool IsFirstRunToday();
@@ -122,10 +127,8 @@ class CSingleUserLog : public core::Reporter {
                UserLogRecord record);
   bool TakeFront(QueueLock& lock, std::deque<UserLogRecord>& queue, std::atomic<size_t>& count,
                  UserLogRecord* record);
-  void SendGa4Turn();
-  void SendFunnelTurn();
+  void SendTurn(QueueLock& lock, std::deque<UserLogRecord>& queue, std::atomic<size_t>& count, bool ga4);
   int SendFunnelNow(const std::string& body, const std::string& category, const std::string& action);
-  void Teardown();
   static void TeardownInstance();
 
   RunFacts facts_;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/LaunchRules.h"
 #include "core/Settings.h"
 #include "platform/Platform.h"
 #include "telemetry/TelemetryDefaults.h"
@@ -91,12 +92,8 @@ std::string UploadNameFor(const std::string& logFileName, const std::string& sta
 }
 
 std::string CollectionFolder(const std::string& tempFolder, const std::string& packageUrl) {
-  size_t slash = packageUrl.rfind('/');
-  if (slash != std::string::npos) {
-    size_t dot = packageUrl.find('.', slash + 1);
-    if (dot != std::string::npos) return tempFolder + "/" + packageUrl.substr(slash + 1, dot - slash - 1) + "/";
-  }
-  return tempFolder + "/";
+  const std::string base = core::DownloadBaseName(packageUrl);
+  return base.empty() ? tempFolder + "/" : tempFolder + "/" + base + "/";
 }
 
 int CollectAndUploadLogs(const std::string& logFileName, const std::string& closeLabel,

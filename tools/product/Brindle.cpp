@@ -5,6 +5,7 @@
 // $BRINDLE_PRODUCT_NO_WINDOW skips it); without one it exits at once.
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,10 @@ bool WriteMarker(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (!WriteMarker(argc, argv)) return 1;
   if (std::getenv("BRINDLE_PRODUCT_NO_WINDOW") || !gtk_init_check(&argc, &argv)) return 0;
+  // The installer starts the product and leaves; a window that stays open must not hold the
+  // installer's output streams (a test runner would wait on them until the window closes).
+  std::freopen("/dev/null", "w", stdout);
+  std::freopen("/dev/null", "w", stderr);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Brindle");
