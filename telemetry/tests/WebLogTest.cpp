@@ -134,6 +134,24 @@ TEST(WebLog, TransferFailureIsLoggedBesideTheExecutable) {
   testsupport::RemoveSettingsFile();
 }
 
+TEST(WebLog, ProxyFromTheFolderIsUsedAndItsCredentialsNeverLogged) {
+  TelemetryServer s;
+  ASSERT_TRUE(s.started);
+  const std::string logs = platform::Platform::Current().ExecutableFolder() + "/Logs";
+  std::filesystem::create_directories(logs);
+  const std::string folder = testsupport::MakeTempDir();
+  WebLog log(folder);
+  // A proxy nobody listens on: every post through it fails, though the collector is up.
+  testsupport::WriteFile(folder + "/proxy.txt", "http://user:secret@127.0.0.1:1 trailing words\n");
+  EXPECT_EQ(log.SoftDataReport("{}"), 7);
+  EXPECT_EQ(log.SendGa4Hit("&en=x"), -3);
+  std::filesystem::remove(folder + "/proxy.txt");
+  EXPECT_EQ(log.SoftDataReport("{}"), 0);   // each report makes its own client
+  EXPECT_EQ(log.SendGa4Hit("&en=x"), -3);    // the GA4 client keeps the proxy it was given
+  EXPECT_EQ(s.server.Requests().size(), 1u);
+  EXPECT_EQ(testsupport::ReadFile(logs + "/.log").find("secret"), std::string::npos);
+}
+
 TEST(WebLog, ExportsMakeAndDestroyAndNsisLogSendsNothing) {
   TelemetryServer s;
   ASSERT_TRUE(s.started);
