@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
 #include "platform/linux/CmsSignature.h"
 
@@ -44,7 +43,10 @@ SignatureVerdict VerifyPackageSignature(const std::string& path, const TrustAnch
     uint32_t error = errno == ENOENT ? ERROR_FILE_NOT_FOUND : errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_READ_FAULT;
     return MakeVerdict(TRUST_E_NOSIGNATURE, error, "cannot open " + path);
   }
-  std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     return MakeVerdict(TRUST_E_NOSIGNATURE, ERROR_READ_FAULT, "not a regular file: " + path);

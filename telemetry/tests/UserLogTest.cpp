@@ -123,8 +123,9 @@ TEST_F(UserLogTest, FlowErrorsMirrorIntoTheFunnelInOrder) {
   // every mirrored funnel event belongs to "FlowError"
   for (const auto& r : s.server.RequestsTo("/collect")) {
     Json::Value actions = Parse(r.body)["actions"];
-    if (actions["event_category"].asString() == "Download")
+    if (actions["event_category"].asString() == "Download") {
       EXPECT_EQ(actions["core_func_name"].asString(), "FlowError");
+    }
   }
 }
 
@@ -162,6 +163,10 @@ TEST_F(UserLogTest, HitCarriesRunDimensions) {
   EXPECT_EQ(QueryValue(q, "ep.cd8"), "1");
   EXPECT_LT(q.find("&ep.qz_label="), q.find("&en="));
   EXPECT_LT(q.find("&en="), q.find("&ep.cd1="));
+
+  const std::string longLabel(3000, 'x');  // long labels are sent whole
+  EXPECT_EQ(log->SendGA4Event("Other", "CDNInfor", longLabel), 0);
+  EXPECT_EQ(QueryValue(s.server.RequestsTo("/g/collect").at(1).query, "ep.qz_label"), longLabel);
 }
 
 TEST_F(UserLogTest, KitFlagAndChinaSite) {
@@ -319,8 +324,9 @@ TEST(UserLogLoad, ThousandsOfReportsFromSeveralThreadsLoseNothing) {
       for (int i = 0; i < kEach; ++i) {
         const std::string label = std::to_string(t) + "-" + std::to_string(i);
         EXPECT_EQ(log.AddEvent("Other", "DownloadTime", label.c_str(), false), 0);
-        if (i % 2 == 0)
+        if (i % 2 == 0) {
           EXPECT_EQ(log.AddUserLog_funnelPair(false, false, "Download", "SliceDownloading", "n", label), 0);
+        }
       }
     });
   }

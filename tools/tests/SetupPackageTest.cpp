@@ -95,14 +95,14 @@ TEST_F(SetupPackageTest, TheBuiltProductPackageIsSignedVerifiedAndInstallsSilent
 
 TEST_F(SetupPackageTest, BuilderCarriesEveryFileThroughAwkwardNamesAndUpdatesInPlace) {
   std::string work = testsupport::MakeTempDir("build");
-  std::string source = work + "/source";
+  std::string source = work + "/" + kAwkward + " source";
   fs::create_directories(source + "/sub dir/deeper");
   WriteFile(source + "/app.bin", std::string(300000, '\x7f') + "end");
   WriteFile(source + "/" + kAwkward + ".txt", "awkward");
   WriteFile(source + "/.hidden", "dot");
   WriteFile(source + "/sub dir/deeper/run.sh", "#!/bin/sh\n");
   fs::permissions(source + "/sub dir/deeper/run.sh", fs::perms::owner_all);
-  std::string unsigned_ = work + "/My Setup_1.exe";
+  std::string unsigned_ = work + "/" + kAwkward + " Setup_1.exe";
   ASSERT_EQ(RunProgram(BRINDLE_MAKE_SETUP_PACKAGE, {"--name", "Demo", "--extra-switch", "/CHANNEL=", source, unsigned_}), 0);
   std::string package = work + "/signed $x.exe";
   ASSERT_EQ(Sign(unsigned_, package), 0);
