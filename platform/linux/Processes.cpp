@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -61,21 +62,27 @@ class LinuxProcess : public Process {
 
   int64_t Pid() const override { return pid_; }
 
+  // The lock is held only to reap, never while blocking, so Kill and other waiters on other
+  // threads are not held up by a long wait.
   WaitResult Wait(int64_t timeoutMs) override {
-    std::lock_guard<std::mutex> guard(mutex_);
-    if (exited_) return WaitResult::Exited;
-    if (timeoutMs < 0) return Reap(0) ? WaitResult::Exited : WaitResult::Failed;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(timeoutMs, 0));
     for (;;) {
-      if (Reap(WNOHANG)) return WaitResult::Exited;
-      if (failed_) return WaitResult::Failed;
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return WaitResult::TimedOut;
+      {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (exited_ || Reap()) return WaitResult::Exited;
+        if (failed_) return WaitResult::Failed;
+      }
+      int64_t slice = 1000;
+      if (timeoutMs >= 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return WaitResult::TimedOut;
+        slice = std::min<int64_t>(left.count(), slice);
+      }
       if (pidfd_ >= 0) {
         pollfd entry{pidfd_, POLLIN, 0};
-        ::poll(&entry, 1, static_cast<int>(std::min<int64_t>(left.count(), 1000)));
+        ::poll(&entry, 1, static_cast<int>(slice));
       } else {
-        std::this_thread::sleep_for(std::min(left, std::chrono::milliseconds(10)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<int64_t>(slice, 10)));
       }
     }
   }
@@ -89,11 +96,12 @@ class LinuxProcess : public Process {
   }
 
  private:
-  bool Reap(int flags) {
+  // Called with mutex_ held; never blocks.
+  bool Reap() {
     int status = 0;
     pid_t result;
     do {
-      result = ::waitpid(pid_, &status, flags);
+      result = ::waitpid(pid_, &status, WNOHANG);
     } while (result < 0 && errno == EINTR);
     if (result == 0) return false;
     if (result < 0) {

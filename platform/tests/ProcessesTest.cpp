@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "platform/Platform.h"
 #include "platform/tests/Child.h"
 #include "testsupport/Sandbox.h"
@@ -28,8 +30,14 @@ TEST(Processes, ChildIsWaitedForWithALimitFoundByPathAndKilled) {
   }
   EXPECT_TRUE(found);
 
+  // A waiter without limit on another thread holds up neither the kill nor the result.
+  WaitResult endless = WaitResult::Failed;
+  std::thread waiter([&] { endless = child->Wait(-1); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_TRUE(child->Kill());
   ASSERT_EQ(child->Wait(10000), WaitResult::Exited);
+  waiter.join();
+  EXPECT_EQ(endless, WaitResult::Exited);
   EXPECT_EQ(child->ExitCode(), 128 + 9);
   EXPECT_FALSE(child->Kill()) << "a reaped child's pid may belong to someone else";
 }

@@ -1,0 +1,156 @@
+#include "download/CDownLoadImpl.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "core/Log.h"
+#include "core/Reporter.h"
+#include "download/CDownloader.h"
+#include "platform/Platform.h"
+#include "telemetry/Vocabulary.h"
+#include "util/Strings.h"
+
+namespace {
+
+// "host" of scheme://[user@]host[:port]/...; empty when there is none.
+std::string HostOf(const std::string& url) {
+  auto start = url.find("://");
+  start = start == std::string::npos ? 0 : start + 3;
+  auto end = url.find_first_of("/?#", start);
+  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  auto at = authority.rfind('@');
+  if (at != std::string::npos) authority = authority.substr(at + 1);
+  if (!authority.empty() && authority[0] == '[') return authority.substr(1, authority.find(']') - 1);
+  return authority.substr(0, authority.find(':'));
+}
+
+}  // namespace
+
+int CDownLoadImpl::defaultWorkerCount(uint32_t processors) {
+  return std::max(4, static_cast<int>(8 * processors / 5));
+}
+
+int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& localPath, std::string& cdnSummary,
+                                     int /*flag*/) {
+  platform::Platform& os = platform::Platform::Current();
+  const std::string taskInfoPath = localPath + ".xml";
+  const bool cdnUrl = url.find("cdn.") != std::string::npos || url.find("dl.") != std::string::npos;
+  const int workers = workerCount_ > 0 ? workerCount_ : defaultWorkerCount(os.LogicalProcessorCount());
+  const std::string host = HostOf(url);
+
+  CDownloader downloader(url, localPath, taskInfoPath, workers);
+  auto stopAndReset = [&](int code) {
+    downloader.setState(CDownloader::kStop);
+    downloader.waitForCoordinator(kCoordinatorWaitMs);
+    cdnSummary = downloader.getCdnSummary();
+    downloader.reset();
+    return code;
+  };
+
+  EnumErrorCode r = downloader.downloadInit(0, "Download");
+  if (r != kDownloadSuccess) return stopAndReset(r);
+
+  downloader.setState(CDownloader::kRunning);
+  core::CurrentReporter().AddUserLog_funnelPair(false, false, telemetry::vocab::category::kDownload,
+                                                telemetry::vocab::action::kSliceDownloading, "", "");
+  const int taskCount = downloader.taskManager().TasksCount();
+  const int64_t contentLength = downloader.taskManager().ContentLength();
+  int64_t lastBytes = 0;
+  uint32_t lastGrowthTick = static_cast<uint32_t>(os.TickCountMs());
+  double fastest = 0.0, slowest = 102400.0;
+
+  if (!os.IsNetworkAlive(host)) {
+    LOG(INFO) << "network is  no  alive";
+    return stopAndReset(kNetworkDown);
+  }
+  for (;;) {
+    const DownloadProgress p = downloader.progress();
+    if (p.downloadedBytes > lastBytes) {
+      if (static_cast<int32_t>(p.tick - lastGrowthTick) > 0) {
+        double speed = (static_cast<double>(p.downloadedBytes - lastBytes) / 1024 / 1024) /
+                       (static_cast<double>(p.tick - lastGrowthTick) / 1000);
+        fastest = std::max(fastest, speed);
+        slowest = std::min(slowest, speed);
+      }
+      lastBytes = p.downloadedBytes;
+      lastGrowthTick = p.tick;
+    } else if (p.downloadedBytes == lastBytes && static_cast<int32_t>(p.tick - lastGrowthTick) >= noProgressLimitMs_) {
+      LOG(INFO) << "too long no speed:";
+      return stopAndReset(kNoProgress);
+    }
+    if (p.requestTimes > 3 * taskCount && cdnUrl) {
+      LOG(INFO) << " ---cdn fail:" << p.requestTimes << " > 3 * " << taskCount;
+      return stopAndReset(kCdnFailureLimit);
+    }
+    if (downloader.state() == CDownloader::kStop) break;
+    if (progress_) progress_(p.downloadedBytes, contentLength);
+    if (!os.IsNetworkAlive(host)) {
+      LOG(INFO) << "network is  no  alive";
+      return stopAndReset(kNetworkDown);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(watchdogPauseMs_));
+  }
+
+  // End path: the coordinator stopped by itself.
+  downloader.waitForCoordinator(kCoordinatorWaitMs);
+  downloader.updateProgress();
+  cdnSummary = downloader.getCdnSummary();
+  const DownloadProgress p = downloader.progress();
+  const bool dispatched = downloader.dispatched();
+  downloader.reset();
+
+  if (p.downloadedBytes < contentLength) {
+    LOG(INFO) << " lenth is error, less than remote file.";
+    return kShorterThanRemote;
+  }
+  std::error_code error;
+  auto size = std::filesystem::file_size(localPath, error);
+  if (error || static_cast<int64_t>(size) < kMinimumFileSize) return kLocalFileMissingOrSmall;
+  // Bytes beyond the remote length (an older, longer file of the same name that no
+  // task-info described) are not part of the download.
+  if (static_cast<int64_t>(size) > contentLength) std::filesystem::resize_file(localPath, contentLength, error);
+  if (!dispatched) {
+    if (progress_) progress_(contentLength, contentLength);
+    return kDownloadSuccess;
+  }
+  LOG(INFO) << " Average speed: "
+            << util::Format("%.1fMB/s", std::trunc(p.averageSpeed() / 1048576.0 * 100) / 100);
+  LOG(INFO) << " Download speed range " << util::Format("%.1f MB/s", slowest) << " - "
+            << util::Format("%.1f MB/s", fastest);
+  return kDownloadSuccess;
+}
+
+std::string CDownLoadImpl::fileMd5(const std::string& path) {
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr);
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    std::vector<unsigned char> block(1048576);
+    size_t n;
+    while ((n = std::fread(block.data(), 1, block.size(), file)) > 0) EVP_DigestUpdate(ctx.get(), block.data(), n);
+    std::fclose(file);
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_DigestFinal_ex(ctx.get(), digest, &size);
+  return util::HexLower(digest, size);
+}
+
+bool CDownLoadImpl::checkMD5(const std::string& path, const std::string& expectedA, const std::string& expectedB,
+                             const std::string& version) {
+  const std::string digest = fileMd5(path);
+  LOG(INFO) << " MD5 of file " << path << " is " << digest;
+  if (std::FILE* side = std::fopen((path + ".db").c_str(), "wb")) {
+    const std::string line = version + "###" + digest;
+    std::fwrite(line.data(), 1, line.size(), side);
+    std::fclose(side);
+  }
+  return digest == expectedA || digest == expectedB;
+}

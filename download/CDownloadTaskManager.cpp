@@ -1,0 +1,322 @@
+#include "download/CDownloadTaskManager.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/Log.h"
+#include "core/Reporter.h"
+#include "download/CLibcurlTool.h"
+#include "download/ContentLengthMemo.h"
+#include "download/TaskInfoFile.h"
+#include "platform/Platform.h"
+#include "telemetry/Vocabulary.h"
+#include "util/Strings.h"
+
+namespace vocab = telemetry::vocab;
+
+namespace {
+
+constexpr int kSizeAttempts = 5;
+// Passes of the probe that each move one redirect hop along; a server that keeps sending
+// "Location:" with 200 would otherwise never let the probe end.
+constexpr int kMaxProbePasses = 10;
+
+std::string UpToLineEnd(const std::string& text, size_t from) {
+  if (from > text.size()) return "";
+  auto end = text.find("\r\n", from);
+  return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+}
+
+void ReportFlowError(const char* code) {
+  core::CurrentReporter().AddEvent(vocab::category::kOther, vocab::action::kFlowError, code, false);
+}
+
+struct MemoFiller : download::TaskInfoReader {
+  void onRemotePath(const std::string& remotePath, int64_t contentLength) override {
+    if (contentLength != 0 && !remotePath.empty()) pending.emplace_back(remotePath, contentLength);
+  }
+  std::vector<std::pair<std::string, int64_t>> pending;
+};
+
+}  // namespace
+
+CDownloadTaskManager::CDownloadTaskManager(std::string remoteUrl, std::string localPath, std::string taskInfoPath)
+    : taskInfoPath_(std::move(taskInfoPath)), remoteUrl_(std::move(remoteUrl)), localPath_(std::move(localPath)) {}
+
+CDownloadTaskManager::~CDownloadTaskManager() { clearTasks(); }
+
+int64_t CDownloadTaskManager::getContentLength(CURLcode& code, std::string& cdnText) {
+  if (int64_t known = download::FindContentLength(remoteUrl_)) {
+    cdnText.clear();
+    return known;
+  }
+  code = CURLE_OK;
+  CLibcurlTool tool(curl_easy_init());
+  for (int passes = 1;; ++passes) {
+    LOG(INFO) << "befor getContentLength GetHeader";
+    std::string heads;
+    long status = 0;
+    code = tool.httpGet(remoteUrl_, heads, status);
+    LOG(INFO) << "after getContentLength GetHeader";
+
+    size_t cacheAt = heads.find("CF-Cache-Status:");
+    size_t rayAt = heads.find("CF-RAY:");
+    size_t dashAt = rayAt == std::string::npos ? std::string::npos : heads.find('-', rayAt + 7);
+    if (cacheAt != std::string::npos && dashAt != std::string::npos) {
+      std::string cacheStatus = UpToLineEnd(heads, cacheAt + 16);
+      std::string location = UpToLineEnd(heads, dashAt + 1);
+      LOG(INFO) << " Cdn result: " << cacheStatus << ", " << location;
+      core::CurrentReporter().AddEvent(vocab::category::kDownload, vocab::action::kGa4CdnStatus,
+                                       (location + "/" + cacheStatus).c_str(), false);
+    } else if (size_t xCacheAt = heads.find("X-Cache: "); xCacheAt != std::string::npos) {
+      cdnText = UpToLineEnd(heads, xCacheAt + 9);
+      LOG(INFO) << " Cdn result: " << cdnText;
+      core::CurrentReporter().AddEvent(vocab::category::kDownload, vocab::action::kGa4CdnStatus, cdnText.c_str(),
+                                       false);
+    }
+
+    if (status != 200) {
+      cdnText.clear();
+      return 0;
+    }
+    size_t locationAt = heads.find("Location:");
+    if (locationAt == std::string::npos) {
+      size_t rangeAt = heads.find("Content-Range:");
+      size_t lengthAt = heads.find("Content-Length:");
+      if (rangeAt == std::string::npos && lengthAt == std::string::npos) return 0;
+      std::string number;
+      if (rangeAt != std::string::npos) {
+        size_t slash = heads.find('/', rangeAt);
+        number = slash == std::string::npos ? "" : heads.substr(slash + 1, 32);
+      } else {
+        number = util::Trim(heads.substr(lengthAt + 15, 32));
+      }
+      int64_t length = number.empty() || !std::isdigit(static_cast<unsigned char>(number[0]))
+                           ? 0
+                           : util::ParseLeadingInt(number);
+      LOG(INFO) << " Get Contentlength = " << length;
+      download::RememberContentLength(remoteUrl_, length);
+      return length;
+    }
+    remoteUrl_ = UpToLineEnd(heads, locationAt + 9 + 1);
+    if (code == CURLE_TOO_MANY_REDIRECTS && passes >= 10) {
+      LOG(INFO) << " Get Contentlength = " << 0 << ", error CURLE_TOO_MANY_REDIRECTS";
+      cdnText.clear();
+      return 0;
+    }
+    if (passes >= kMaxProbePasses) {
+      LOG(INFO) << " Get Contentlength = " << 0 << ", error too many redirect passes";
+      cdnText.clear();
+      return 0;
+    }
+  }
+}
+
+EnumErrorCode CDownloadTaskManager::generateDownloadTask(int /*flag*/, const std::string& label) {
+  std::string cdnText;
+  std::vector<std::string> attempts;
+  CURLcode code = CURLE_OK;
+  int64_t length = 0;
+  for (int i = 0; i < kSizeAttempts; ++i) {
+    length = getContentLength(code, cdnText);
+    if (length > 0) {
+      attempts.push_back("Success");
+      break;
+    }
+    attempts.push_back(util::Format("error:%d", static_cast<int>(code)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  while (attempts.size() < kSizeAttempts) attempts.push_back("Null");
+  if (!label.empty()) {
+    std::string summary = util::Format("%s/%s/%s/%s/%s", attempts[0].c_str(), attempts[1].c_str(),
+                                       attempts[2].c_str(), attempts[3].c_str(), attempts[4].c_str());
+    core::CurrentReporter().AddEvent(vocab::category::kOther, vocab::action::kDownload, summary.c_str(), false);
+    LOG(INFO) << " GetSize: " << label << ", " << summary;
+  }
+  if (length <= 0) {
+    LOG(INFO) << " [Error]: " << "Get ContentLength Fail, tried 5 times";
+    return code == CURLE_TOO_MANY_REDIRECTS ? kTooManyRedirects : kNoRemoteLength;
+  }
+
+  contentLength_ = length;
+  tasksCount_ = static_cast<int>(length / kTaskSize);
+  if (tasksCount_ == 0) tasksCount_ = 1;
+  for (int i = 1; i <= tasksCount_; ++i) {
+    auto* task = new CTask();
+    task->StartPos = static_cast<int64_t>(i - 1) * kTaskSize;
+    task->EndPos = i == tasksCount_ ? contentLength_ : static_cast<int64_t>(i) * kTaskSize - 1;
+    task->DownloadedPos = task->StartPos;
+    task->TaskStatus = CTask::kNew;
+    task->TaskId = i;
+    task->RemotePath = remoteUrl_;
+    task->LocalPath = localPath_;
+    task->ContentLength = contentLength_;
+    task->RequestTimes = 0;
+    task->CdnResult = cdnText;
+    addTask(task);
+  }
+  return kDownloadSuccess;
+}
+
+EnumErrorCode CDownloadTaskManager::loadDownloadTask(int flag, const std::string& label) {
+  if (taskInfoFileExists()) {
+    bool allFinished = parseTaskInfoFile();
+    if (checkLoadedTasks() == 1) {
+      LOG(INFO) << " Load tasks from file success!";
+      if (!allFinished)
+        core::CurrentReporter().AddUserLog_funnelPair(false, false, vocab::category::kDownload,
+                                                      vocab::action::kResumUpload, "", "");
+      return kDownloadSuccess;
+    }
+    LOG(INFO) << " taskinfo file error";
+    clearTasks();
+    std::remove(localPath_.c_str());
+    std::remove(taskInfoPath_.c_str());
+    contentLength_ = 0;
+    downloadTime_ = 0;
+  }
+  return generateDownloadTask(flag, label);
+}
+
+void CDownloadTaskManager::saveDownloadTask() {
+  download::TaskInfo info;
+  info.TasksCount = tasksCount_;
+  info.ContentLength = contentLength_;
+  info.DownloadTime = downloadTime_;
+  info.tasks.reserve(allTasks_.size());
+  if (fileGuard_) fileGuard_->Lock(-1);
+  for (const CTask* task : allTasks_) {
+    download::TaskRecord r;
+    r.StartPos = task->StartPos;
+    r.EndPos = task->EndPos;
+    r.DownloadedPos = task->DownloadedPos.load();
+    r.RemotePath = task->RemotePath;
+    r.LocalPath = task->LocalPath;
+    // A worker marks its task finished only after the end byte was written, so a stored 1
+    // is always backed by the file.
+    r.TaskStatus = task->TaskStatus.load();
+    r.TaskId = task->TaskId.load();
+    r.RequestTimes = task->RequestTimes.load();
+    info.tasks.push_back(std::move(r));
+  }
+  if (fileGuard_) fileGuard_->Unlock();
+  download::WriteTaskInfoFile(taskInfoPath_, info);
+}
+
+bool CDownloadTaskManager::parseTaskInfoFile() {
+  MemoFiller memo;
+  download::TaskInfo info = download::ReadTaskInfoFile(taskInfoPath_, &memo);
+  // The stored lengths are remembered only once checkLoadedTasks has compared them with
+  // the server: remembered before, they would answer that very comparison and a file
+  // that changed size between runs would never be noticed.
+  loadedLengths_ = std::move(memo.pending);
+  if (info.TasksCount) tasksCount_ = info.TasksCount;
+  if (info.ContentLength) contentLength_ = info.ContentLength;
+  if (info.DownloadTime) downloadTime_ = info.DownloadTime;
+  bool allFinished = true;
+  for (const download::TaskRecord& r : info.tasks) {
+    auto* task = new CTask();
+    task->StartPos = r.StartPos;
+    task->EndPos = r.EndPos;
+    task->DownloadedPos = r.DownloadedPos;
+    task->RemotePath = r.RemotePath;
+    task->LocalPath = r.LocalPath;
+    task->TaskStatus = r.TaskStatus;
+    task->TaskId = r.TaskId;
+    task->RequestTimes = 0;
+    task->ContentLength = contentLength_;
+    // Only a finished segment is known to hold its end byte.
+    task->endByteWritten = r.TaskStatus == CTask::kFinished;
+    if (r.TaskStatus != CTask::kFinished) allFinished = false;
+    addTask(task);
+  }
+  return allFinished;
+}
+
+int CDownloadTaskManager::checkLoadedTasks() {
+  CURLcode code = CURLE_OK;
+  std::string cdnText;
+  if (getContentLength(code, cdnText) != contentLength_) {
+    ReportFlowError(vocab::flow::kTaskListLengthDiffers);
+    return 2;
+  }
+  bool fits = true;
+  int64_t expectedStart = 0;
+  int64_t claimedEnd = 0;  // one past the last byte the tasks say is in the local file
+  for (const CTask* task : allTasks_) {
+    const int64_t pos = task->DownloadedPos.load();
+    if (task->StartPos != static_cast<int64_t>(task->TaskId.load() - 1) * kTaskSize ||
+        task->StartPos != expectedStart || pos < task->StartPos || pos > task->EndPos ||
+        (task->TaskStatus.load() == CTask::kFinished && pos != task->EndPos)) {
+      fits = false;
+      break;
+    }
+    expectedStart = task->EndPos + 1;
+    int64_t claimed = task->TaskStatus.load() == CTask::kFinished ? std::min(task->EndPos + 1, contentLength_) : pos;
+    if (claimed > task->StartPos) claimedEnd = std::max(claimedEnd, claimed);
+  }
+  if (fits && expectedStart != contentLength_ + 1) fits = false;
+  if (fits && claimedEnd > 0) {
+    // A local file shorter than what the tasks claim (deleted, truncated, replaced) would
+    // leave holes taken for data.
+    std::error_code error;
+    auto size = std::filesystem::file_size(localPath_, error);
+    if (error || static_cast<int64_t>(size) < claimedEnd) fits = false;
+  }
+  if (!fits) {
+    ReportFlowError(vocab::flow::kTaskListOutOfOrder);
+    return 3;
+  }
+  for (const auto& [url, length] : loadedLengths_) download::RememberContentLength(url, length);
+  loadedLengths_.clear();
+  return 1;
+}
+
+bool CDownloadTaskManager::taskInfoFileExists() const { return std::ifstream(taskInfoPath_).is_open(); }
+
+CTask* CDownloadTaskManager::getTask() {
+  if (waitingTasks_.empty()) return nullptr;
+  CTask* task = waitingTasks_.front();
+  waitingTasks_.pop_front();
+  task->TaskStatus = CTask::kTaken;
+  takenTasks_.push_back(task);
+  return task;
+}
+
+void CDownloadTaskManager::addTodoTask(CTask* task) {
+  if (task) waitingTasks_.push_back(task);
+}
+
+void CDownloadTaskManager::addDoneTask(CTask* task) {
+  if (task) takenTasks_.push_back(task);
+}
+
+void CDownloadTaskManager::addTask(CTask* task) {
+  allTasks_.push_back(task);
+  if (task->TaskStatus.load() == CTask::kFinished)
+    addDoneTask(task);
+  else
+    addTodoTask(task);
+}
+
+void CDownloadTaskManager::requeueFailedTasks() {
+  std::vector<CTask*> keep;
+  for (CTask* task : takenTasks_) {
+    int status = task->TaskStatus.load();
+    if (status != CTask::kFinished && status != CTask::kTaken)
+      waitingTasks_.push_back(task);
+    else
+      keep.push_back(task);
+  }
+  takenTasks_.swap(keep);
+}
+
+void CDownloadTaskManager::clearTasks() {
+  for (CTask* task : allTasks_) delete task;
+  allTasks_.clear();
+  takenTasks_.clear();
+  waitingTasks_.clear();
+  tasksCount_ = 0;
+}

@@ -1,0 +1,163 @@
+#include "download/CDownloader.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "core/Log.h"
+#include "download/CThread.h"
+#include "platform/Platform.h"
+
+namespace {
+
+// The coordinator wakes when a worker finishes a task or the owner changes the state, and
+// otherwise at this pace: progress stays fresh for the watchdog without a busy loop.
+constexpr int64_t kPassWaitMs = 10;
+constexpr int64_t kIdleWaitMs = 100;
+
+uint32_t Tick() { return static_cast<uint32_t>(platform::Platform::Current().TickCountMs()); }
+
+}  // namespace
+
+CDownloader::CDownloader(std::string remoteUrl, std::string localPath, std::string taskInfoPath, int workerCount)
+    : remoteUrl_(std::move(remoteUrl)),
+      localPath_(std::move(localPath)),
+      taskInfoPath_(std::move(taskInfoPath)),
+      workerCount_(workerCount),
+      taskManager_(remoteUrl_, localPath_, taskInfoPath_),
+      threadManager_(localPath_) {
+  progress_.tick = Tick();
+  threadManager_.setOnIdle([this] { wake_.Set(); });
+  coordinator_ = util::TimedThread([this] { downloaderThread(); });
+}
+
+CDownloader::~CDownloader() {
+  if (!coordinator_.finished()) {
+    setState(kStop);
+    coordinator_.WaitFor(-1);
+  }
+}
+
+EnumErrorCode CDownloader::downloadInit(int /*flag*/, const std::string& label) {
+  EnumErrorCode r = taskManager_.loadDownloadTask(0, label);
+  if (r != kDownloadSuccess) {
+    LOG(INFO) << " [Error]: " << "error to loadDownloadTask";
+    return r;
+  }
+  int n = threadManager_.createThreads(workerCount_);
+  if (n == -1) return kLocalFileNotOpened;
+  if (n == 0) {
+    LOG(INFO) << " [Error]: " << " createThreads is empty";
+    return kNoWorkerThread;
+  }
+  taskManager_.setFileGuard(threadManager_.fileMutex());
+  dispatched_ = false;
+  return kDownloadSuccess;
+}
+
+void CDownloader::setState(int state) {
+  state_.store(state);
+  wake_.Set();
+}
+
+DownloadProgress CDownloader::progress() const {
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  return progress_;
+}
+
+bool CDownloader::allTasksFinished() const {
+  if (!taskManager_.waitingTasks().empty() || threadManager_.anyBusy()) return false;
+  for (const CTask* task : taskManager_.takenTasks())
+    if (task->TaskStatus.load() != CTask::kFinished) return false;
+  return true;
+}
+
+void CDownloader::downloaderThread() {
+  double saveMark = 0.0;
+  for (;;) {
+    int state = state_.load();
+    if (state == kStop) {
+      if (!threadManager_.anyBusy()) break;
+      threadManager_.recycleIdleThreads();
+      taskManager_.requeueFailedTasks();
+      updateProgress();
+      wake_.Wait(kPassWaitMs);  // busy workers end their attempt within the transfer limit
+    } else if (state == kIdle) {
+      wake_.Wait(kIdleWaitMs);
+    } else if (state == kRunning) {
+      if (progress().percent / 10 > saveMark) {
+        saveMark += 1;
+        taskManager_.saveDownloadTask();
+      }
+      if (allTasksFinished()) {
+        state_.store(kStop);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        LOG(INFO) << " Download will stop";
+        continue;
+      }
+      dispatched_ = true;
+      threadManager_.recycleIdleThreads();
+      taskManager_.requeueFailedTasks();
+      updateProgress();
+      while (!taskManager_.waitingTasks().empty() && threadManager_.freeCount() > 0)
+        threadManager_.giveTaskToAThreadTodo(taskManager_.getTask());
+      wake_.Wait(kPassWaitMs);
+    }
+  }
+
+  for (const CTask* task : taskManager_.allTasks()) {
+    if (task->TaskStatus.load() != CTask::kFinished) {
+      LOG(INFO) << " Stopping Download," << "Mission Failed";
+      taskManager_.saveDownloadTask();
+      break;
+    }
+  }
+  threadManager_.stopThreads();
+  updateProgress();
+  LOG(INFO) << " Stopping Download," << "Update DownloadInfo";
+  taskManager_.saveDownloadTask();
+  LOG(INFO) << " Download Stopped！";
+}
+
+void CDownloader::updateProgress() {
+  const uint32_t now = Tick();
+  int64_t bytes = 0;
+  int requestTimes = 0;
+  for (const CTask* task : taskManager_.allTasks()) {
+    bytes += task->DownloadedPos.load() - task->StartPos + 1;
+    requestTimes += task->RequestTimes.load();
+  }
+  std::lock_guard<std::mutex> lock(progressMutex_);
+  const uint32_t dt = now - progress_.tick;  // wraps like the 32-bit tick count
+  if (dt == 0) return;
+  taskManager_.addDownloadTime(dt);
+  const int64_t length = taskManager_.ContentLength();
+  progress_.tick = now;
+  progress_.downloadedBytes = bytes;
+  progress_.elapsedMs = taskManager_.DownloadTime();
+  progress_.percent =
+      length > 0 ? std::trunc(static_cast<double>(bytes) / static_cast<double>(length) * 10000) / 100 : 0.0;
+  progress_.requestTimes = requestTimes;
+}
+
+std::string CDownloader::getCdnSummary() const {
+  std::string cacheResult, traces;
+  for (const CTask* task : taskManager_.takenTasks()) {
+    cacheResult = task->CdnResult;
+    if (!task->CdnTrace.empty()) traces += task->CdnTrace + ";";
+  }
+  if (traces.empty()) return "";
+  return "T(" + cacheResult + ");C(" + traces + ")";
+}
+
+void CDownloader::reset() {
+  taskManager_.clearTasks();
+  taskManager_.setFileGuard(nullptr);
+  threadManager_.releaseThreads();
+  threadManager_.closeFile();
+  state_.store(kIdle);
+  {
+    std::lock_guard<std::mutex> lock(progressMutex_);
+    progress_.tick = Tick();
+  }
+}

@@ -1,0 +1,79 @@
+// One segmented download of one remote file into one local file. The constructor starts a
+// coordinator thread that idles until the owner sets the state to running; it then hands
+// waiting segments to free workers, puts failed segments back in the queue (without limit:
+// only the owner's watchdog or a stop ends a download that keeps failing), publishes a
+// progress record, writes the task-info file at each further tenth of progress and stops
+// by itself once every segment is finished.
+//
+// Owner protocol: construct, downloadInit, setState(kRunning), read progress(), setState
+// (kStop) (also after a failed downloadInit), waitForCoordinator, reset, destroy.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "download/CDownloadTaskManager.h"
+#include "download/CDownloadThreadManager.h"
+#include "download/EnumErrorCode.h"
+#include "download/WakeSignal.h"
+#include "util/TimedThread.h"
+
+struct DownloadProgress {
+  uint32_t tick = 0;            // tick count (ms) of the last update
+  int64_t downloadedBytes = 0;  // sum over tasks of DownloadedPos − StartPos + 1
+  double percent = 0;           // downloadedBytes ÷ ContentLength × 100, cut to two decimals
+  int64_t elapsedMs = 0;        // DownloadTime after that update (all runs)
+  int requestTimes = 0;         // failed segment attempts in this run
+
+  // Bytes per second over all runs; 0 before any time was counted.
+  int64_t averageSpeed() const { return elapsedMs == 0 ? 0 : (downloadedBytes / elapsedMs) * 1000; }
+};
+
+class CDownloader {
+ public:
+  enum State { kStop = 0, kRunning = 1, kIdle = 2 };
+
+  CDownloader(std::string remoteUrl, std::string localPath, std::string taskInfoPath, int workerCount);
+  // Waits for the coordinator if the owner did not (it must not outlive this object).
+  ~CDownloader();
+  CDownloader(const CDownloader&) = delete;
+  CDownloader& operator=(const CDownloader&) = delete;
+
+  // Loads or builds the tasks and starts the workers: 1, or 6, 13 (no tasks), 7 (local file
+  // not opened), 8 (no worker started).
+  EnumErrorCode downloadInit(int flag, const std::string& label);
+
+  int state() const { return state_.load(); }
+  void setState(int state);
+  bool waitForCoordinator(int64_t timeoutMs) { return coordinator_.WaitFor(timeoutMs); }
+  // One whole record as last published.
+  DownloadProgress progress() const;
+  bool dispatched() const { return dispatched_.load(); }
+  // "T(<cache result>);C(<trace>;<trace>;...)" over the taken tasks; empty without traces.
+  // Only while the coordinator is not running.
+  std::string getCdnSummary() const;
+  // Recomputes the progress record (the coordinator does it each pass).
+  void updateProgress();
+  // After the coordinator ended: tasks cleared, file closed, workers released, idle again.
+  void reset();
+
+  CDownloadTaskManager& taskManager() { return taskManager_; }
+  CDownloadThreadManager& threadManager() { return threadManager_; }
+
+ private:
+  void downloaderThread();
+  bool allTasksFinished() const;
+
+  std::string remoteUrl_, localPath_, taskInfoPath_;
+  int workerCount_;
+  std::atomic<int> state_{kIdle};
+  std::atomic<bool> dispatched_{false};
+  mutable std::mutex progressMutex_;
+  DownloadProgress progress_;
+  CDownloadTaskManager taskManager_;
+  CDownloadThreadManager threadManager_;
+  download::WakeSignal wake_;  // a worker finished a task or the owner changed the state
+  util::TimedThread coordinator_;
+};
