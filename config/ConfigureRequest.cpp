@@ -4,10 +4,10 @@
 #include "config/ConfigKeys.h"
 #include "config/Configure.h"
 #include "config/DownloadInfoRequest.h"
-#include "config/DownloadInfoTransfer.h"
 #include "core/Log.h"
 #include "core/OsInfo.h"
 #include "core/Reporter.h"
+#include "download/CLibcurlTool.h"
 #include "platform/Platform.h"
 #include "telemetry/Vocabulary.h"
 
@@ -32,9 +32,11 @@ int CConfigure::getDownloadInfoXml(bool synchronous) {
   setRequestUrl(request.url);
 
   std::string body;
-  int result = CURLE_URL_MALFORMAT;
-  if (!request.url.empty())
-    result = FetchDownloadInfo(request.url, core::Settings::GetInt(kConfigRequestTimeoutMs), &body);
+  CURLcode result = CURLE_URL_MALFORMAT;
+  if (!request.url.empty()) {
+    CLibcurlTool http(curl_easy_init());  // a fresh handle for this request, released with it
+    result = http.httpGetWithin(request.url, body, core::Settings::GetInt(kConfigRequestTimeoutMs));
+  }
 
   core::Reporter& reporter = core::CurrentReporter();
   if (result == CURLE_COULDNT_RESOLVE_HOST)

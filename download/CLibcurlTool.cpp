@@ -100,13 +100,16 @@ void SetGetOptions(CURL* curl, const std::string& url, bool headOnly, std::strin
 }
 }  // namespace
 
-CURLcode CLibcurlTool::httpGet(const std::string& url, std::string& body) {
+CURLcode CLibcurlTool::httpGet(const std::string& url, std::string& body) { return httpGetWithin(url, body, 0); }
+
+CURLcode CLibcurlTool::httpGetWithin(const std::string& url, std::string& body, int64_t timeLimitMs) {
   if (!curl_) {
     LOG(INFO) << kInitFail;
     return CURLE_FAILED_INIT;
   }
   std::string buffer;
   SetGetOptions(curl_, url, false, &buffer);
+  if (timeLimitMs > 0) curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimitMs));
   CURLcode code = applyTls(curl_);
   if (code != CURLE_OK) return code;
   code = curl_easy_perform(curl_);

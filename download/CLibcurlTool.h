@@ -39,6 +39,9 @@ class CLibcurlTool {
 
   // Body GET: `body` receives the whole body, also when the transfer failed. Never logs.
   CURLcode httpGet(const std::string& url, std::string& body);
+  // The same with a limit on the whole transfer (CURLE_OPERATION_TIMEDOUT when it runs out;
+  // 0 or less: none), for a request whose caller must not wait for ever on a silent server.
+  CURLcode httpGetWithin(const std::string& url, std::string& body, int64_t timeLimitMs);
   // Head probe: `heads` receives the first 2000 bytes of every response head (redirects
   // included, in order), `status` the status of the last response, whatever the result.
   CURLcode httpGet(const std::string& url, std::string& heads, long& status);

@@ -92,21 +92,48 @@ TEST_F(DownloadInfoServerTest, TestEnvironmentAsksTheGlobalHostOverPlainHttp) {
 }
 
 TEST_F(DownloadInfoServerTest, SiteIdChoosesTheHostOutsideTheTestEnvironment) {
-  WriteSettings(false, "global.invalid", "ServerHostChina=china.invalid\n");
+  testserver::ServerOptions options;
+  options.https = true;
+  testserver::TestServer tls(options);
+  auto& role = tls.AddRole(std::make_unique<ConfigServerRole>());
+  role.SetAnswer({{"Software_version", "2.0.0.1"}});
+  ASSERT_TRUE(tls.Start());
+  const std::string port = std::to_string(tls.Port());
+  // The two hosts are two names of the same loopback server, so the URL shows which was asked.
+  WriteSettings(false, "127.0.0.1:" + port,
+                "ServerHostChina=localhost:" + port + "\n[Download]\nCaBundle=" + tls.CaBundlePath() + "\n");
   struct Case {
     int siteId;
-    const char* url;
+    std::string url;
     const char* tag;
-  } cases[] = {{93, "https://china.invalid/queryDownloader?LanguageId=2052&SoftWareID=683&SiteID=93", "cn"},
-               {92, "https://global.invalid/queryDownloader?LanguageId=2052&SoftWareID=683&SiteID=92", "com"}};
+  } cases[] = {{93, "https://localhost:" + port + "/queryDownloader?LanguageId=2052&SoftWareID=683&SiteID=93", "cn"},
+               {92, "https://127.0.0.1:" + port + "/queryDownloader?LanguageId=2052&SoftWareID=683&SiteID=92", "com"}};
   for (const auto& c : cases) {
     CConfigure configure(683, 2052, c.siteId);
     configure.getDownloadInfoXml(false);
     EXPECT_EQ(configure.getRequestUrl(), c.url);
-    EXPECT_EQ(log_.startingWith(std::string(" GetCbsInfo New interface(") + c.tag + "): 6, 0, ").size(), 1u);
+    EXPECT_EQ(log_.startingWith(std::string(" GetCbsInfo New interface(") + c.tag + "): 0, ").size(), 1u);
+    ASSERT_EQ(configure.parseDownloadInfoXml(), 1);
+    EXPECT_EQ(configure.Software_version, "2.0.0.1");
   }
-  EXPECT_EQ(reporter_.events(), (std::vector<std::string>{"Other/FlowError/DL003", "Other/AsyncGetCbsTime/0",
-                                                          "Other/FlowError/DL003", "Other/AsyncGetCbsTime/0"}));
+  auto asked = tls.RequestsTo(ConfigServerRole::kPath);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0].Header("Host"), "localhost:" + port);
+  EXPECT_EQ(asked[1].Header("Host"), "127.0.0.1:" + port);
+  EXPECT_EQ(reporter_.events(), (std::vector<std::string>{"Other/AsyncGetCbsTime/0", "Other/AsyncGetCbsTime/0"}));
+}
+
+TEST_F(DownloadInfoServerTest, UntrustedServerGivesNoAnswer) {
+  testserver::ServerOptions options;
+  options.https = true;
+  testserver::TestServer tls(options);
+  tls.AddRole(std::make_unique<ConfigServerRole>());
+  ASSERT_TRUE(tls.Start());
+  WriteSettings(false, "127.0.0.1:" + std::to_string(tls.Port()), "");  // the test CA is not trusted
+  CConfigure configure(683, 1033, 622);
+  configure.getDownloadInfoXml(true);
+  EXPECT_EQ(configure.answerXml(), "");
+  EXPECT_EQ(log_.startingWith(" GetCbsInfo New interface(com): 60, 0").size(), 1u);
 }
 
 TEST_F(DownloadInfoServerTest, OlderWindowsAsksForTheOlderPackageType) {

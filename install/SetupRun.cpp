@@ -1,0 +1,152 @@
+// The install stage: the verified package runs silently into the install folder under the
+// time limit, then the product page, the language hand-over and the finish message.
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <memory>
+#include <thread>
+
+#include "config/Configure.h"
+#include "core/Log.h"
+#include "core/Settings.h"
+#include "install/FlowReports.h"
+#include "install/InstallFlow.h"
+#include "install/InstallWindow.h"
+#include "install/LanguageHandOver.h"
+#include "install/SetupCommandLine.h"
+#include "platform/Platform.h"
+#include "util/Strings.h"
+
+namespace install {
+
+// The switch that tells the package which installer started it; the installer's own file
+// name follows it directly.
+extern const core::SettingKey kSetupExtraSwitch;
+const core::SettingKey kSetupExtraSwitch{"Install", "SetupExtraSwitch", BRINDLE_SETUP_EXTRA_SWITCH};
+
+namespace {
+
+namespace vocab = telemetry::vocab;
+
+std::tm LocalNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+std::string FileNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEndMs) {
+  platform::Platform& os = platform::Platform::Current();
+  verificationDone_ = 1;
+  reports::Event(vocab::category::kDownload, core::Settings::Get(vocab::kInstallStartAction).c_str(), firstOrRetry());
+
+  SetupCommandInput input;
+  input.installFolder = getInstallFolder();
+  input.languageCode = SetupLanguageCode(options_.languageIndex, labels_.downloaderId);
+  const std::string temp = os.TempFolder();
+  if (!temp.empty()) input.logPath = temp + "/" + SetupLogName(configure_.Software_name, LocalNow());
+  input.extraSwitch = core::Settings::Get(kSetupExtraSwitch);
+  input.installerFileName = FileNameOf(os.OwnExecutablePath());
+  const SetupCommandLine command = BuildSetupCommandLine(input);
+
+  const int64_t installStartMs = os.TickCountMs();
+  LOG(INFO) << " [Download File Path]: " << files.package;
+  LOG(INFO) << " [Start Install CmdLine]: " << command.text;
+  reports::Event(vocab::category::kDownload, vocab::action::kGa4ProgramInstall, firstOrRetry());
+  reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kCoreFuncStart, 0);
+  reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kProgramInstall, 1);
+
+  std::unique_ptr<platform::Process> process;
+  if (command.text.size() > kMaxSetupCommandLine) {
+    LOG(INFO) << " The setup command line is longer than " << kMaxSetupCommandLine << " characters; not started";
+  } else {
+    platform::SpawnRequest request;
+    request.program = files.package;
+    request.args = command.args;
+    int error = 0;
+    process = os.Spawn(request, &error);
+    if (!process) LOG(INFO) << " The setup package could not be started (" << error << ")";
+  }
+  installDone_ = 0;
+  window_.PostCustomMessage(kMsgInstallStarted, 0);
+
+  // One-second waits; the package gets InstallTimeout + 2 of them. A package that did not
+  // start, or cannot be watched, counts as timed out.
+  bool finished = false;
+  int64_t waits = 0;
+  while (process) {
+    const platform::WaitResult wait = process->Wait(1000);
+    if (wait == platform::WaitResult::Exited) {
+      finished = true;
+      break;
+    }
+    if (wait == platform::WaitResult::Failed || waits > configure_.InstallTimeout) break;
+    ++waits;
+  }
+  if (!finished) {
+    reports::FlowError(vocab::flow::kInstallTimedOut);
+    reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kCoreFuncEnd, 0);
+    LOG(INFO) << " Cmd nWaitSeconds timed out: " << configure_.InstallTimeout;
+    window_.PostCustomMessage(kMsgInstallTimedOut, 0);
+    return;
+  }
+
+  const std::string installSeconds = std::to_string((os.TickCountMs() - installStartMs) / 1000);
+  reports::Event(vocab::category::kOther, vocab::action::kMInstallTime, installSeconds);
+  reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kProgramFinsh, 2);
+  LOG(INFO) << " install Finished, nWaitSeconds: " << waits;
+  installDone_ = 1;
+  reports::Event(vocab::category::kDownload, vocab::action::kGa4ProgramFinsh, firstOrRetry());
+  reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kCoreFuncEnd, 0);
+  reports::Event(vocab::category::kOther, vocab::action::kInstallTime,
+                 std::to_string((os.TickCountMs() - installStartMs) / 1000));
+  if (!configure_.Software_version.empty())
+    reports::Event(vocab::category::kOther, vocab::action::kProductVersion, configure_.Software_version);
+
+  if (const char* label = ProductPageLabel(options_.languageIndex)) {
+    const std::string page = labelText(label);
+    if (!page.empty()) {
+      LOG(INFO) << " Open Url: " << page;
+      os.OpenWithDefaultApp(page);
+    }
+  }
+  HandOverLanguage(labels_.downloaderId, options_.languageIndex, configure_.Software_name);
+  window_.PostCustomMessage(kMsgInstallFinished, 0);
+
+  const double minutes = std::floor((os.TickCountMs() - downloadEndMs) / 60000.0 * 100.0) / 100.0;
+  LOG(INFO) << " Install Totally Take " << util::Format("%.1f", minutes) << " minutes And Send To Server";
+
+  if (core::Settings::AutoRun()) forceExitAfterInstall(files);
+  if (labels_.needStart == 1) window_.ClickStartApp();
+}
+
+void InstallFlow::forceExitAfterInstall(const PackageFiles& files) {
+  platform::Platform& os = platform::Platform::Current();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  LOG(INFO) << " Force Exit 1";
+  for (const std::string* path : {&files.package, &files.taskInfo, &files.md5Side}) {
+    if (os.FileExists(*path)) os.DeleteFile(*path);
+    LOG(INFO) << (path == &files.package ? " Force Exit 2" : path == &files.taskInfo ? " Force Exit 3" : " Force Exit 4");
+  }
+  if (options_.releaseInstanceMutex) options_.releaseInstanceMutex();
+  LOG(INFO) << " Force Exit 5";
+  const std::string self = os.OwnExecutablePath();
+  LOG(INFO) << " Force Exit 6";
+  platform::SpawnRequest again;
+  again.program = self;
+  int error = 0;
+  auto started = os.Spawn(again, &error);
+  // The shell's result: above 32 when the program started.
+  LOG(INFO) << " Force Exit 7 error code = " << (started ? 42 : 2) << ", " << error;
+  window_.PostClose();
+  LOG(INFO) << " Force Exit 8";
+}
+
+}  // namespace install

@@ -1,0 +1,84 @@
+// The install thread up to the checks, with a scripted download.
+#include "install/tests/FlowFixture.h"
+#include "platform/Platform.h"
+
+namespace install::testing {
+namespace {
+
+using Posted = HeadlessInstallWindow::Posted;
+
+class InstallThreadTest : public FlowFixture {
+ protected:
+  void SetUp() override {
+    MakeFlow();
+    LoadServerConfig(kUrl);
+  }
+  std::vector<std::string> EventsWith(const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& e : reporter_.events())
+      if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    return out;
+  }
+  static constexpr const char* kUrl = "https://downloads.example.com/brindle/Brindle_setup.exe";
+};
+
+TEST_F(InstallThreadTest, FourFailedDownloadsReportEachAndGiveUp) {
+  transfer_.results = {10, 10, 10, 10};
+  flow_->InstallThreadFunc();
+  EXPECT_EQ(transfer_.downloadedUrls, std::vector<std::string>(4, kUrl));
+  EXPECT_EQ(EventsWith("Other/FlowError/"), std::vector<std::string>(4, "Other/FlowError/DL011"));
+  EXPECT_EQ(log_.startingWith(" The Retry Frequency is: "),
+            (std::vector<std::string>{" The Retry Frequency is: 0", " The Retry Frequency is: 1",
+                                      " The Retry Frequency is: 2", " The Retry Frequency is: 3"}));
+  EXPECT_EQ(EventsWith("Other/DownErrorCode/"), std::vector<std::string>{"Other/DownErrorCode/error_10"});
+  EXPECT_EQ(window_->messages(), (std::vector<Posted>{{kMsgDownloadFailed, 10}}));
+  EXPECT_TRUE(EventsWith("Download/Md5CheckStart").empty());
+}
+
+TEST_F(InstallThreadTest, EachFailureGetsItsCode) {
+  transfer_.results = {6, 7, 15, 99};
+  flow_->InstallThreadFunc();
+  EXPECT_EQ(EventsWith("Other/FlowError/"),
+            (std::vector<std::string>{"Other/FlowError/DL012", "Other/FlowError/DL027", "Other/FlowError/DL031",
+                                      "Other/FlowError/DL017"}));
+  EXPECT_EQ(window_->messages(), (std::vector<Posted>{{kMsgDownloadFailed, 99}}));
+}
+
+TEST_F(InstallThreadTest, SuccessOnTheThirdAttemptLogsTheRetries) {
+  transfer_.results = {9, 12, 1};
+  flow_->InstallThreadFunc();
+  EXPECT_EQ(log_.startingWith(" The Retry Frequency is: "),
+            (std::vector<std::string>{" The Retry Frequency is: 0", " The Retry Frequency is: 1"}));
+  EXPECT_TRUE(log_.contains("Success\xEF\xBC\x8CThe Retry Frequency is: 2"));
+  EXPECT_EQ(EventsWith("Other/FlowError/"),
+            (std::vector<std::string>{"Other/FlowError/DL010", "Other/FlowError/DL030", "Other/FlowError/DL015"}));
+  // The scripted package is not signed and the answer names no digest: refused, never run.
+  EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgSignatureFailed}));
+}
+
+TEST_F(InstallThreadTest, NoUsableUrlAsksTheServerAgainNextTime) {
+  configure_.candidateUrls = {"https://cdn.example.com/Brindle_setup.exe"};
+  flow_->InstallThreadFunc();
+  EXPECT_TRUE(log_.contains("url is empty"));
+  EXPECT_EQ(configure_.loadState, 1);
+  EXPECT_EQ(reporter_.events(), std::vector<std::string>{"Other/FlowError/DL023"});
+  EXPECT_EQ(window_->messages(), (std::vector<Posted>{{kMsgDownloadFailed, kNoUsableUrl}}));
+  EXPECT_TRUE(transfer_.downloadedUrls.empty());
+  EXPECT_TRUE(abandon_.raised());
+}
+
+TEST_F(InstallThreadTest, AnAppPackageIsOnlyDownloaded) {
+  const std::string app = "https://downloads.example.com/brindle/Brindle.apk";
+  MakeFlow({{"Extra_download_url", app}});
+  LoadServerConfig(app);
+  flow_->InstallThreadFunc();
+  EXPECT_EQ(window_->messages(), (std::vector<Posted>{{kMsgAppDownloaded, 0}}));
+  EXPECT_TRUE(log_.contains("APP DownloaderSucceed"));
+  EXPECT_TRUE(EventsWith("Download/Md5CheckStart").empty());
+  const std::string package = flow_->getPackageFiles().package;
+  EXPECT_EQ(package, platform::Platform::Current().DesktopFolder() + "/Brindle/Brindle_2.0.0.1.apk");
+  EXPECT_TRUE(platform::Platform::Current().FileExists(package));
+}
+
+}  // namespace
+}  // namespace install::testing

@@ -1,0 +1,192 @@
+// The install thread from a downloaded package to the started product, with real signed
+// packages run as real processes; the download itself is scripted here (the end-to-end
+// tests fetch it from the test server).
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "install/tests/FlowFixture.h"
+#include "install/tests/SignedPackages.h"
+#include "platform/Platform.h"
+#include "testsupport/Sandbox.h"
+#include "testsupport/ScopedEnv.h"
+
+namespace install::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Posted = HeadlessInstallWindow::Posted;
+
+bool WaitForFile(const std::string& path, int64_t timeoutMs) {
+  for (int64_t waited = 0; waited < timeoutMs; waited += 50) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return fs::exists(path);
+}
+
+bool Executable(const std::string& path) {
+  return (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
+}
+
+class SetupRunTest : public FlowFixture {
+ protected:
+  void SetUp() override {
+    // Reports go nowhere (a closed loopback port); the signature trusts the test CA alone.
+    testsupport::WriteSettingsFile("[Settings]\nTestEnv=0\n[Telemetry]\nAlertServiceUrl=http://127.0.0.1:9\n" +
+                                   SignedPackages::Get().TrustSettings());
+    installRoot_ = testsupport::MakeTempDir("programs");
+    marker_ = testsupport::MakeTempDir("marker") + "/started";
+  }
+  void TearDown() override { testsupport::RemoveSettingsFile(); }
+
+  void Run(const std::string& package, const std::string& md5) {
+    transfer_.content = package;
+    LoadServerConfig(kUrl, "2.0.0.1", md5);
+    flow_->InstallThreadFunc();
+  }
+  std::string Installed() const { return installRoot_ + "/Brindle/Brindle.exe"; }
+  std::vector<std::string> Ga4Download() const {
+    std::vector<std::string> out;
+    for (const auto& e : reporter_.events())
+      if (e.rfind("Download/", 0) == 0) out.push_back(e);
+    return out;
+  }
+  std::vector<std::string> FlowErrors() const {
+    std::vector<std::string> out;
+    for (const auto& e : reporter_.events())
+      if (e.rfind("Other/FlowError/", 0) == 0) out.push_back(e.substr(16));
+    return out;
+  }
+
+  static constexpr const char* kUrl = "https://downloads.example.com/brindle/Brindle_setup.exe";
+  std::string installRoot_, marker_;
+  testsupport::ScopedEnv noWindow_{"BRINDLE_PRODUCT_NO_WINDOW", "1"};
+};
+
+TEST_F(SetupRunTest, AVerifiedPackageIsInstalledAndTheProductStarted) {
+  testsupport::ScopedEnv marker("BRINDLE_PRODUCT_MARKER", marker_.c_str());
+  MakeFlow({{"NeedStart_flag", "1"}, {"product_url_chinesesimp", ""}}, installRoot_);
+  // Chinese (simplified): "zhcn" reaches the package.
+  const std::string package = SignedPackages::Get().SignedProduct();
+  flow_.reset();
+  InstallFlowOptions options;
+  options.languageIndex = 2;
+  options.runStamp = "20260102030405006";
+  flow_ = std::make_unique<InstallFlow>(*window_, configure_, abandon_, *labels_, transfer_, options);
+  window_->SetFlow(flow_.get());
+  Run(package, Md5Hex(package));
+
+  EXPECT_EQ(window_->messageIds(),
+            (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
+  EXPECT_TRUE(FlowErrors().empty());
+  ASSERT_TRUE(fs::exists(Installed()));
+  ASSERT_TRUE(WaitForFile(marker_, 10000)) << "the product was not started";
+  EXPECT_EQ(window_->closes(), 1);
+  EXPECT_TRUE(flow_->launched());
+  EXPECT_EQ(flow_->installDone(), 1);
+  EXPECT_EQ(flow_->verificationDone(), 1);
+
+  EXPECT_EQ(Ga4Download(), (std::vector<std::string>{"Download/3.Downloading.../First", "Download/Md5CheckStart/",
+                                                     "Download/Md5CheckFinsh/", "Download/4.InstallStart/First",
+                                                     "Download/5.ProgramInstall/First", "Download/6.ProgramFinsh/First",
+                                                     "Download/7.ProgramLaunch/", "Download/9.StartWindow/0"}));
+  std::vector<std::string> funnel;
+  for (const auto& r : reporter_.reports())
+    if (r.kind == "funnel") funnel.push_back(r.action + "/" + std::to_string(r.step));
+  EXPECT_EQ(funnel, (std::vector<std::string>{"Downloading/2", "DownFinsh/3", "CoreFuncEnd/0", "CoreFuncStart/0",
+                                              "Md5CheckStart/1", "Md5CheckFinsh/2", "CoreFuncEnd/0", "CoreFuncStart/0",
+                                              "ProgramInstall/1", "ProgramFinsh/2", "CoreFuncEnd/0", "CoreFuncStart/0",
+                                              "ProgramLaunch/1", "StartWindow/2", "CoreFuncEnd/0"}));
+  // "9.StartWindow" waits for its send: the program closes right after.
+  for (const auto& r : reporter_.reports())
+    if (r.action == "9.StartWindow") EXPECT_TRUE(r.wait);
+
+  // The one command-line text, and the package's own log of what it was given.
+  const PackageFiles files = flow_->getPackageFiles();
+  auto lines = log_.startingWith(" [Start Install CmdLine]: ");
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string prefix = " [Start Install CmdLine]:  /VERYSILENT /SP- /NORESTART /DIR=\"" + installRoot_ +
+                             "/Brindle\" /LANG=zhcn /LOG=\"" + platform::Platform::Current().TempFolder() +
+                             "/Brindle_Setup_";
+  EXPECT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+  EXPECT_TRUE(log_.contains(" [Download File Path]: " + files.package));
+  EXPECT_TRUE(Executable(files.package));
+  EXPECT_EQ(log_.startingWith(" install Finished, nWaitSeconds: ").size(), 1u);
+  EXPECT_EQ(log_.startingWith(" Install Totally Take ").size(), 1u);
+}
+
+TEST_F(SetupRunTest, APackageThatFailsItsSignatureIsNeverRun) {
+  const std::string signedPackage = SignedPackages::Get().SignedProduct();
+  std::string tampered = signedPackage;
+  tampered[tampered.size() / 3] ^= 0x01;
+  struct Case {
+    const char* name;
+    std::string package;
+  };
+  const std::vector<Case> cases = {{"one byte changed", tampered},
+                                   {"not signed", SignedPackages::Get().UnsignedProduct()}};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    MakeFlow({}, installRoot_);
+    Run(c.package, Md5Hex(c.package));  // the digest matches: only the signature fails
+    EXPECT_EQ(window_->messages(), (std::vector<Posted>{{kMsgCheckingStarted, 0}, {kMsgSignatureFailed, 0}}));
+    EXPECT_EQ(FlowErrors(), std::vector<std::string>(i + 1, "DL014"));
+    EXPECT_FALSE(fs::exists(installRoot_ + "/Brindle"));
+    EXPECT_FALSE(Executable(flow_->getPackageFiles().package));
+    EXPECT_EQ(log_.startingWith(" [Start Install CmdLine]: ").size(), 0u);
+    EXPECT_EQ(log_.startingWith(" Send error report2, response is ").size(), i + 1);
+  }
+}
+
+TEST_F(SetupRunTest, AWrongDigestWithAGoodSignatureIsReportedAndInstalled) {
+  MakeFlow({}, installRoot_);
+  Run(SignedPackages::Get().SignedProduct(), Md5Hex("another package"));
+  EXPECT_EQ(FlowErrors(), std::vector<std::string>{"DL013"});
+  EXPECT_EQ(log_.startingWith(" Send error report2, response is ").size(), 1u);
+  EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
+  EXPECT_TRUE(fs::exists(Installed()));
+  EXPECT_EQ(window_->startClicks(), 0);  // NeedStart_flag 0: the finished page waits for the user
+}
+
+TEST_F(SetupRunTest, APackageOutlivingItsTimeLimitFailsTheAttempt) {
+  MakeFlow({}, installRoot_);
+  const std::string slow = SignedPackages::Get().SignedScript("#!/bin/sh\nsleep 6\nexit 0\n");
+  transfer_.content = slow;
+  LoadServerConfig(kUrl, "2.0.0.1", Md5Hex(slow));
+  configure_.InstallTimeout = 1;  // 1 + 2 one-second waits
+  const auto start = std::chrono::steady_clock::now();
+  flow_->InstallThreadFunc();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+  EXPECT_GE(seconds.count(), 2);
+  EXPECT_LT(seconds.count(), 6);
+  EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallTimedOut}));
+  EXPECT_EQ(FlowErrors(), std::vector<std::string>{"DL016"});
+  EXPECT_TRUE(log_.contains(" Cmd nWaitSeconds timed out: 1"));
+  EXPECT_EQ(flow_->installDone(), 0);
+}
+
+TEST_F(SetupRunTest, TheEmbeddedConfigurationSkipsTheDigestAndClearsOldFiles) {
+  // The configuration server is unreachable: the embedded labels are used.
+  testsupport::WriteSettingsFile("[Settings]\nTestEnv=1\n[Configuration]\nServerHost=127.0.0.1:9\n"
+                                 "[Telemetry]\nAlertServiceUrl=http://127.0.0.1:9\n" +
+                                 SignedPackages::Get().TrustSettings());
+  MakeFlow({}, installRoot_);
+  const PackageFiles files = flow_->getPackageFiles();
+  testsupport::WriteFile(files.package, "left from an earlier run");
+  transfer_.content = SignedPackages::Get().SignedProduct();
+  flow_->InstallThreadFunc();
+  EXPECT_EQ(configure_.loadSource, 2);
+  EXPECT_TRUE(log_.contains(" Configure Load From File, clearAppData Before Download! "));
+  EXPECT_TRUE(FlowErrors().empty());
+  EXPECT_FALSE(fs::exists(files.md5Side));  // no MD5 check ran
+  EXPECT_TRUE(fs::exists(Installed()));
+  bool defaultConfig = false;
+  for (const auto& r : reporter_.reports())
+    if (r.kind == "pair" && r.action == "DownloadConfigReady") defaultConfig = r.pairs.at("default_config") == "1";
+  EXPECT_TRUE(defaultConfig);
+}
+
+}  // namespace
+}  // namespace install::testing

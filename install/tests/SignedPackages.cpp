@@ -1,0 +1,42 @@
+#include "install/tests/SignedPackages.h"
+
+#include <gtest/gtest.h>
+
+#include "testsupport/Sandbox.h"
+#include "tools/signing/PackageSigner.h"
+#include "tools/signing/testing/TestPki.h"
+
+namespace install::testing {
+
+SignedPackages& SignedPackages::Get() {
+  static SignedPackages* packages = new SignedPackages();
+  return *packages;
+}
+
+SignedPackages::SignedPackages() : folder_(testsupport::MakeTempDir("pki")) {
+  testing_pki::TestPki pki(folder_);
+  EXPECT_TRUE(pki.MakeRoot("root") && pki.Make("inter", "root", testing_pki::TestPki::CaOptions()) &&
+              pki.Make("signer", "inter", {}));
+}
+
+std::string SignedPackages::Sign(const std::string& bytes) {
+  testing_pki::TestPki pki(folder_);
+  const std::string in = testsupport::MakeTempDir("sign") + "/package";
+  testsupport::WriteFile(in, bytes);
+  std::string error;
+  EXPECT_TRUE(tools::SignPackage(in, in + ".signed", pki.Identity("signer", {"inter"}), &error)) << error;
+  return testsupport::ReadFile(in + ".signed");
+}
+
+std::string SignedPackages::SignedProduct() { return Sign(UnsignedProduct()); }
+
+std::string SignedPackages::SignedScript(const std::string& script) { return Sign(script); }
+
+std::string SignedPackages::UnsignedProduct() { return testsupport::ReadFile(BRINDLE_PRODUCT_PACKAGE); }
+
+std::string SignedPackages::TrustSettings() const {
+  return "[Signature]\nPublisherCertificates=" + testing_pki::TestPki(folder_).CertFile("root") +
+         "\nSystemTrustStore=0\n";
+}
+
+}  // namespace install::testing
