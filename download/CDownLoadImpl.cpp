@@ -91,7 +91,9 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
       return stopAndReset(kCdnFailureLimit);
     }
     if (downloader.state() == CDownloader::kStop) break;
-    if (progress_) progress_(p.downloadedBytes, contentLength);
+    // Before the coordinator's first update the record holds nothing yet (a resumed download
+    // would flash back to 0); every published record counts at least one byte per task.
+    if (progress_ && p.downloadedBytes > 0) progress_(p.downloadedBytes, contentLength);
     if (!os.IsNetworkAlive(host)) {
       LOG(INFO) << "network is  no  alive";
       return stopAndReset(kNetworkDown);

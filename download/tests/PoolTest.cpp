@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "download/CDownloader.h"
 #include "download/CTask.h"
 #include "download/CThread.h"
+#include "platform/Platform.h"
 #include "testsupport/Sandbox.h"
 
 namespace download::testing {
@@ -32,6 +34,27 @@ TEST(DownloadThreadManager, CreatesWorkersOnANewOrKeptFileAndStopsThemAll) {
   pool.stopThreads();
   pool.closeFile();
   EXPECT_EQ(testsupport::ReadFile(dir + "/kept.bin"), "partial data");
+}
+
+TEST(DownloadThreadManager, EndsAProgramRunningFromTheLocalFileAndOpensIt) {
+  core::testing::LogCapture log;
+  const std::string dir = testsupport::MakeTempDir("busy");
+  const std::string local = dir + "/setup.exe";
+  std::filesystem::copy_file("/bin/sleep", local);
+  std::filesystem::permissions(local, std::filesystem::perms::owner_all);
+  platform::SpawnRequest request;
+  request.program = local;
+  request.args = {"60"};
+  int error = 0;
+  auto child = platform::Platform::Current().Spawn(request, &error);
+  ASSERT_NE(child, nullptr) << error;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the program is running from the file
+
+  CDownloadThreadManager pool(local);
+  EXPECT_EQ(pool.createThreads(1), 1);
+  EXPECT_TRUE(log.contains("local file is NULL error code = " + std::to_string(ETXTBSY)));
+  EXPECT_EQ(child->Wait(5000), platform::WaitResult::Exited);
+  pool.stopThreads();
 }
 
 TEST(DownloadThreadManager, GivesTasksOnlyToFreeWorkersAndRecyclesThem) {

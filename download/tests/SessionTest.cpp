@@ -79,9 +79,9 @@ TEST_F(SessionTest, FinishesByteExactThroughEveryKindOfBadAnswer) {
   server_.ClearRequests();
   EXPECT_EQ(Run("/pkg.exe"), kDownloadSuccess);
   EXPECT_TRUE(server_.Requests().empty());
-  ASSERT_FALSE(calls_.empty());
-  EXPECT_EQ(calls_.back().first, static_cast<int64_t>(kThreeTasks));
-  EXPECT_EQ(calls_.back().second, static_cast<int64_t>(kThreeTasks));
+  ASSERT_EQ(calls_.size(), 1u);
+  EXPECT_EQ(calls_[0].first, static_cast<int64_t>(kThreeTasks));
+  EXPECT_EQ(calls_[0].second, static_cast<int64_t>(kThreeTasks));
   EXPECT_EQ(log_.startingWith(" Average speed: ").size(), 1u);
 }
 
