@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <tinyxml2.h>
+
+#include "ui/toolkit/ArchiveResourceProvider.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/CheckBox.h"
 #include "ui/toolkit/Combo.h"
@@ -110,6 +113,23 @@ TEST_F(LayoutReaderTest, ControlValuesAndTypedLookups) {
   EXPECT_EQ(combo->GetText(), " B");
   // A typed search for the wrong kind finds nothing.
   EXPECT_EQ(dynamic_cast<Combo*>(doc_.Find("bar")), nullptr);
+}
+
+TEST(ResourceArchiveTest, RegisteredArchiveServesEntriesAndBadBytesRegisterNothing) {
+  std::string_view embedded = resources::SkinArchive::EmbeddedBytes();
+  ASSERT_FALSE(embedded.empty());
+  EXPECT_FALSE(RegisterResourceArchive("not a zip", 9));
+  ASSERT_TRUE(RegisterResourceArchive(embedded.data(), embedded.size()));
+  tinyxml2::XMLDocument config;
+  ASSERT_TRUE(ReadMarkupEntry(Resources(), "configure\\configure.xml", &config));
+  const tinyxml2::XMLElement* first = config.RootElement()->FirstChildElement()->FirstChildElement();
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->FirstAttribute()->Value(), "Downloader_id");
+  std::string png;
+  EXPECT_TRUE(Resources().Read("skin\\btn_Start_now.png", &png));
+  EXPECT_TRUE(Resources().Read("SKIN/COMBO_OVER.PNG", &png));
+  EXPECT_FALSE(ReadMarkupEntry(Resources(), "skin/btn_start_now.png", &config));
+  SetResources(nullptr);
 }
 
 }  // namespace

@@ -70,7 +70,6 @@ void Combo::OnMouseDown(Point) {
   dropped_ = true;
   dropHot_ = selected_;
   // Bring the selected item into view.
-  Rect selectedRect;
   int y = 0;
   for (int i = 0; i < GetCount() && i < selected_; ++i) {
     if (items_[static_cast<size_t>(i)]->IsVisible()) y += ItemHeight(*items_[static_cast<size_t>(i)]);

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 #include "ui/toolkit/Keys.h"
 #include "ui/toolkit/Painter.h"
 
@@ -80,11 +82,19 @@ void Edit::PaintText(Painter& painter) {
   TextStyle style = MakeStyle();
   style.markup = false;
   style.endEllipsis = false;
+  style.align = TextAlign::Left;
   Rect r = TextRect();
-  block_.Draw(painter.Cairo(), r, text_, style, painter.Fonts(), painter.WindowProps(), -1);
+  // Keep the caret in view: a path longer than the box scrolls sideways.
+  int caretX = TextBlock::Measure(text_.substr(0, std::min(caret_, text_.size())), style, painter.Fonts(), 0).width;
+  if (caretX - scrollX_ > r.Width() - 2) scrollX_ = caretX - r.Width() + 2;
+  if (caretX < scrollX_) scrollX_ = caretX;
+  if (scrollX_ < 0) scrollX_ = 0;
+  Painter::Guard guard(painter);
+  painter.ClipTo(r);
+  Rect shifted{r.left - scrollX_, r.top, r.right + 4096, r.bottom};
+  block_.Draw(painter.Cairo(), shifted, text_, style, painter.Fonts(), painter.WindowProps(), -1);
   if (!focused_) return;
   int x = block_.XOfIndex(std::min(caret_, text_.size()));
-  Painter::Guard guard(painter);
   painter.FillRect({x, r.top + 3, x + 1, r.bottom - 3}, 0xFF333333);
 }
 

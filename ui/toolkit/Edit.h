@@ -31,6 +31,7 @@ class Edit : public Label {
 
  private:
   size_t caret_ = 0;
+  int scrollX_ = 0;
   bool focused_ = false;
   bool readOnly_ = false;
 };

@@ -24,6 +24,13 @@ std::string WithoutBom(const std::string& text) {
 }
 }  // namespace
 
+bool ReadMarkupEntry(const ResourceProvider& resources, const std::string& entryName, tinyxml2::XMLDocument* document) {
+  std::string bytes;
+  if (!resources.Read(entryName, &bytes)) return false;
+  std::string text = WithoutBom(bytes);
+  return document->Parse(text.data(), text.size()) == tinyxml2::XML_SUCCESS && document->RootElement();
+}
+
 LayoutReader::LayoutReader(const ResourceProvider& resources) : resources_(resources) {}
 
 bool LayoutReader::Read(const std::string& entryName, LayoutDocument* out) {

@@ -13,12 +13,18 @@
 #include "ui/toolkit/WindowProperties.h"
 
 namespace tinyxml2 {
+class XMLDocument;
 class XMLElement;
 }
 
 namespace ui {
 
 class ResourceProvider;
+
+// Reads one entry of the resources as XML, to walk its elements and attributes without
+// building controls (the start-up reads configure/configure.xml so). False when the entry
+// is missing or not well-formed.
+bool ReadMarkupEntry(const ResourceProvider& resources, const std::string& entryName, tinyxml2::XMLDocument* document);
 
 // A built tree that belongs to no window (language files, configuration): search it by
 // name, read its texts, drop it.

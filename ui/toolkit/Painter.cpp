@@ -59,22 +59,26 @@ void Painter::DrawBorder(const Rect& rect, const Edges& w, Color color) {
 
 namespace {
 
-// Draws the part `src` of the surface stretched onto `dst`.
+// Draws the part `src` of the surface stretched onto `dst`. The part is cut out as a surface
+// of its own, so stretching never blends in pixels from beyond its edges (a nine-slice
+// corner stays its own colour up to its last pixel).
 void Blit(cairo_t* cr, cairo_surface_t* surface, double sx, double sy, double sw, double sh, double dx, double dy,
           double dw, double dh) {
   if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return;
+  cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx, sy, sw, sh);
   cairo_save(cr);
   cairo_rectangle(cr, dx, dy, dw, dh);
   cairo_clip(cr);
   cairo_translate(cr, dx, dy);
   cairo_scale(cr, dw / sw, dh / sh);
-  cairo_set_source_surface(cr, surface, -sx, -sy);
+  cairo_set_source_surface(cr, part, 0, 0);
   // Exact pixel copies where nothing is scaled keep 1-px lines crisp.
   bool exact = dw == sw && dh == sh;
   cairo_pattern_set_filter(cairo_get_source(cr), exact ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_restore(cr);
+  cairo_surface_destroy(part);
 }
 
 }  // namespace
