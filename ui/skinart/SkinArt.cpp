@@ -205,7 +205,7 @@ void WaitingCard(Canvas& c) {
 
 // A ring around the logo with an arc that turns once in 21 frames.
 void SpinnerFrame(Canvas& c, int frame) {
-  const double cx = 160, cy = 128, r = 48;
+  const double cx = 160, cy = 128, r = 44;
   Ring(c, cx, cy, r, 3, 0xFFEAF2EE);
   double start = -kPi / 2 + frame * 2 * kPi / 21;
   cairo_t* cr = c.cr();

@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
   if (!host.Snapshot(main, out + "/main_window.png")) ++failures;
 
   if (all) {
+    host.Click(main, "language_combox");
+    if (!host.Snapshot(main, out + "/main_window_languages.png")) ++failures;
+    host.Click(main, "language_combox");
     main.Find<ui::TabLayout>("set_layout")->SelectItem(0);
     main.FindControl("license_text")->SetText(main.FindControl("license_english")->GetText());
     main.FindControl("license_text_layout")->SetFixedHeight(1370 + 170);
@@ -86,5 +89,13 @@ int main(int argc, char** argv) {
   box.FindControl("btn_no")->SetText(MessageText("NoText"));
   box.FindControl("iconimage")->SetBkImage("skin\\message_help.png");
   if (!host.Snapshot(box, out + "/message_box.png")) ++failures;
+
+  if (all) {
+    ui::Window waiting;
+    if (waiting.Create(nullptr, "transWnd.xml", "CALIENTWND_UI_Frame", "Brindle")) {
+      waiting.FindControl("foreImage")->SetBkImage("skin/gif/bg05.png");
+      if (!host.Snapshot(waiting, out + "/waiting_window.png")) ++failures;
+    }
+  }
   return failures == 0 ? 0 : 1;
 }

@@ -112,7 +112,8 @@ TEST_F(LayoutReaderTest, ControlValuesAndTypedLookups) {
   EXPECT_FALSE(combo->GetItemAt(2)->IsVisible());
   EXPECT_EQ(combo->GetText(), " B");
   // A typed search for the wrong kind finds nothing.
-  EXPECT_EQ(dynamic_cast<Combo*>(doc_.Find("bar")), nullptr);
+  EXPECT_EQ(doc_.Find<Combo>("bar"), nullptr);
+  EXPECT_EQ(doc_.Find<Progress>("bar"), bar);
 }
 
 TEST(ResourceArchiveTest, RegisteredArchiveServesEntriesAndBadBytesRegisterNothing) {

@@ -35,6 +35,11 @@ struct LayoutDocument {
   std::unique_ptr<Control> root;
 
   Control* Find(const std::string& name) const { return root ? root->FindByName(name) : nullptr; }
+  // Null when absent or of another kind.
+  template <class T>
+  T* Find(const std::string& name) const {
+    return dynamic_cast<T*>(Find(name));
+  }
 };
 
 class LayoutReader {

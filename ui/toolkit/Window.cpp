@@ -20,6 +20,7 @@ namespace ui {
 
 namespace {
 std::atomic<uint64_t> g_nextSerial{1};
+constexpr double kHalfPi = 1.57079632679489661923;
 
 void CollectOptions(Control* control, const std::string& group, std::vector<Option*>* out) {
   if (!control) return;
@@ -285,12 +286,20 @@ void Window::Paint(void* cairo) {
   Size size = ClientSize();
   Rect all = Rect::FromSize(0, 0, size.width, size.height);
   int radius = std::min(properties_.roundCorner.width, properties_.roundCorner.height);
+  Painter::Guard guard(painter);
   if (radius > 0) {
-    painter.FillRoundRect(all, radius, 0xFFFFFFFF);
-    cairo_new_path(cr);
-  } else if (!properties_.bkTrans) {
-    painter.FillRect(all, 0xFFFFFFFF);
+    // Everything inside the rounded outline; the corners stay transparent.
+    double r = radius;
+    double w = size.width, h = size.height;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, w - r, r, r, -kHalfPi, 0);
+    cairo_arc(cr, w - r, h - r, r, 0, kHalfPi);
+    cairo_arc(cr, r, h - r, r, kHalfPi, 2 * kHalfPi);
+    cairo_arc(cr, r, r, r, 2 * kHalfPi, 3 * kHalfPi);
+    cairo_close_path(cr);
+    cairo_clip(cr);
   }
+  if (!properties_.bkTrans) painter.FillRect(all, 0xFFFFFFFF);
   if (root_) root_->Paint(painter);
   if (popup_) popup_->PaintDrop(painter);
 }
