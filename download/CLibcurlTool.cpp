@@ -26,8 +26,10 @@ size_t AppendTo(char* data, size_t size, size_t count, void* out) {
   return size * count;
 }
 
-bool ContainsNoCase(const std::string& text, const std::string& needle) {
-  return util::ToLowerAscii(text).find(util::ToLowerAscii(needle)) != std::string::npos;
+// The line is the header `name` ("name:" at its start, in any case; HTTP/2 sends lower case).
+bool IsHeader(const std::string& line, const std::string& name) {
+  return line.size() > name.size() && line[name.size()] == ':' &&
+         util::EqualsIgnoreCaseAscii(line.substr(0, name.size()), name);
 }
 
 // Status of a status line ("HTTP/1.1 206 Partial Content", "HTTP/2 206"); 0 when not one.
@@ -290,7 +292,7 @@ size_t CLibcurlTool::HeaderCallback(char* data, size_t size, size_t count, void*
   if (long status = StatusOfLine(line)) {
     answer.status = status;
     answer.rangeStart = -1;
-  } else if (ContainsNoCase(line, "Content-Range:")) {
+  } else if (IsHeader(line, "Content-Range")) {
     answer.rangeStart = RangeStartOfLine(line);
   }
 
@@ -304,8 +306,9 @@ size_t CLibcurlTool::HeaderCallback(char* data, size_t size, size_t count, void*
     AddToTrace(task, UpToLineEnd(line, 17), false);
     return n;
   }
-  // Header names are case-blind (HTTP/2 sends them in lower case); the total must match.
-  if (ContainsNoCase(line, "Content-Range")) {
+  // The total must match. Only the header itself counts: a line that merely names it
+  // ("Access-Control-Expose-Headers: Content-Range") is not an answer about the range.
+  if (IsHeader(line, "Content-Range")) {
     auto slash = line.rfind('/');
     if (slash == std::string::npos) {
       LOG(INFO) << " HeaderCallback error2: " << line;

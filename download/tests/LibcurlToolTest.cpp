@@ -112,6 +112,7 @@ TEST_F(SegmentTest, ContentRangeTotalMustMatchTheRemoteLength) {
       {12345, "Content-Range: bytes */x\r\n", false, " HeaderCallback error1: "},
       {12345, "Content-Range: bytes 0-99\r\n", false, " HeaderCallback error2: "},
       {0, "Content-Range: bytes 0-99/999\r\n", true, nullptr},  // length unknown: unchecked
+      {12345, "Access-Control-Expose-Headers: Content-Range, Content-Length\r\n", true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
