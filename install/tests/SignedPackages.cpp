@@ -30,7 +30,11 @@ std::string SignedPackages::Sign(const std::string& bytes) {
 
 std::string SignedPackages::SignedProduct() { return Sign(UnsignedProduct()); }
 
-std::string SignedPackages::SignedScript(const std::string& script) { return Sign(script); }
+std::string SignedPackages::SignedScript(const std::string& script) {
+  // Past the script's end, never read by the shell: the download engine takes nothing
+  // under 1 MiB for a package.
+  return Sign(script + "\n" + std::string(1200 * 1024, '#') + "\n");
+}
 
 std::string SignedPackages::UnsignedProduct() { return testsupport::ReadFile(BRINDLE_PRODUCT_PACKAGE); }
 
