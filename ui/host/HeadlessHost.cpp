@@ -69,6 +69,12 @@ bool HeadlessHost::WaitForWork(std::optional<int64_t> deadlineMs) {
     woken_ = false;
     return true;
   }
+  if (mode_ == Clock::kReal) {
+    // The program without a display: only work posted from another thread can come.
+    wakeCv_.wait(lock, [this] { return woken_; });
+    woken_ = false;
+    return true;
+  }
   bool woke = wakeCv_.wait_for(lock, std::chrono::milliseconds(stallTimeoutMs_), [this] { return woken_; });
   woken_ = false;
   return woke || HasPosted();

@@ -6,6 +6,7 @@
 // window that closes itself from a timer finishes at once. With neither work nor timers it
 // runs the idle hook (a test's script of clicks); when that does nothing either, it waits
 // for work posted from other threads for up to `stallTimeoutMs` of real time, then gives up.
+// On the real clock loops sleep until the next timer or posted work, and never give up.
 #pragma once
 
 #include <condition_variable>

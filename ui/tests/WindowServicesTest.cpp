@@ -1,5 +1,6 @@
 // Window services on the headless host: notifications and their order, timers and posted
 // messages, modal runs, and the input behaviour of the interactive controls.
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -248,6 +249,28 @@ TEST_F(WindowServicesTest, ModalWindowClosedByItsOwnTimerFinishesOnTheTestClock)
   int64_t start = host_.NowMs();
   EXPECT_EQ(box.ShowModal(), 1);
   EXPECT_EQ(host_.NowMs() - start, 1000);
+}
+
+}  // namespace
+}  // namespace ui
+
+namespace ui {
+namespace {
+
+TEST(RealClockHostTest, MessageLoopWaitsForWorkFromOtherThreadsUntilQuit) {
+  HeadlessHost host(HeadlessHost::Clock::kReal);
+  host.SetStallTimeoutMs(20);  // a test host would give up here; the program's must not
+  std::vector<int> seen;
+  std::thread worker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    host.Post([&] { seen.push_back(1); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    host.Post([&] { seen.push_back(2); });
+    host.PostQuit(7);
+  });
+  EXPECT_EQ(host.RunMessageLoop(), 7);
+  worker.join();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
 }
 
 }  // namespace
