@@ -85,6 +85,13 @@ class GtkSurface : public Surface {
   }
   void SetInputEnabled(bool enabled) override { gtk_widget_set_sensitive(widget_, enabled); }
   void BringToFront() override { gtk_window_present(GTK_WINDOW(widget_)); }
+  void SetIcon(const std::shared_ptr<Bitmap>& icon) override {
+    if (!icon) return;
+    GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(icon->Surface(), 0, 0, icon->Width(), icon->Height());
+    if (!pixbuf) return;
+    gtk_window_set_icon(GTK_WINDOW(widget_), pixbuf);
+    g_object_unref(pixbuf);
+  }
 
  private:
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {

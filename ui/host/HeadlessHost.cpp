@@ -22,6 +22,7 @@ class HeadlessSurface : public Surface {
   void BeginMoveDrag(Point) override {}
   void SetInputEnabled(bool) override {}
   void BringToFront() override {}
+  void SetIcon(const std::shared_ptr<Bitmap>&) override {}
 };
 
 Point Centre(const Rect& r) { return {r.left + r.Width() / 2, r.top + r.Height() / 2}; }

@@ -26,6 +26,8 @@ TEST(GtkHostTest, ShowsTheMainWindowTakesAClickAndCloses) {
     if (n.type == "click") clicks.push_back(n.sender->Name());
   });
   ASSERT_TRUE(window.Create(nullptr, "InstallMainWnd.xml", "QZ_UI_Frame_683", "Brindle"));
+  EXPECT_TRUE(window.SetIcon("skin\\logo.png"));
+  EXPECT_FALSE(window.SetIcon("skin\\no_such_icon.png"));
   window.ResizeClient(650, 360);
   window.CenterWindow();
   window.ShowWindow(true);

@@ -20,6 +20,7 @@
 
 namespace ui {
 
+class Bitmap;
 class Window;
 
 // The native window behind a Window.
@@ -40,6 +41,8 @@ class Surface {
   // Owners are disabled while a modal window runs over them.
   virtual void SetInputEnabled(bool enabled) = 0;
   virtual void BringToFront() = 0;
+  // The picture the desktop shows for the window (task bar, switcher).
+  virtual void SetIcon(const std::shared_ptr<Bitmap>& icon) = 0;
 };
 
 class Host {

@@ -130,6 +130,13 @@ void Window::Minimise() {
   if (surface_) surface_->Minimise();
 }
 
+bool Window::SetIcon(const std::string& imageName) {
+  std::shared_ptr<Bitmap> icon = images_.Get(imageName);
+  if (!icon) return false;
+  if (surface_) surface_->SetIcon(icon);
+  return true;
+}
+
 void Window::Restore() {
   if (!minimised_) return;
   minimised_ = false;

@@ -76,6 +76,8 @@ class Window {
   Size ClientSize() const { return {pos_.Width(), pos_.Height()}; }
   void Minimise();
   void Restore();
+  // An image of the archive or of the image cache; false when it cannot be found.
+  bool SetIcon(const std::string& imageName);
   bool IsMinimised() const { return minimised_; }
 
   // Shows the window and runs the loop until it closes; returns the close code. The owner
