@@ -101,7 +101,9 @@ TEST_F(SetupRunTest, AVerifiedPackageIsInstalledAndTheProductStarted) {
                                               "ProgramLaunch/1", "StartWindow/2", "CoreFuncEnd/0"}));
   // "9.StartWindow" waits for its send: the program closes right after.
   for (const auto& r : reporter_.reports())
-    if (r.action == "9.StartWindow") EXPECT_TRUE(r.wait);
+    if (r.action == "9.StartWindow") {
+      EXPECT_TRUE(r.wait);
+    }
 
   // The one command-line text, and the package's own log of what it was given.
   const PackageFiles files = flow_->getPackageFiles();

@@ -30,13 +30,24 @@ std::string SignedPackages::Sign(const std::string& bytes) {
 
 std::string SignedPackages::SignedProduct() { return Sign(UnsignedProduct()); }
 
+namespace {
+// The download engine takes nothing under 1 MiB for a package; an optimised build of the
+// demo product packs smaller. The setup package reads its payload by offset and size, so
+// bytes after it are carried along and ignored.
+std::string Padded(std::string package) {
+  constexpr size_t kLeast = 1200 * 1024;
+  if (package.size() < kLeast) package.append(kLeast - package.size(), '\0');
+  return package;
+}
+}  // namespace
+
 std::string SignedPackages::SignedScript(const std::string& script) {
   // Past the script's end, never read by the shell: the download engine takes nothing
   // under 1 MiB for a package.
   return Sign(script + "\n" + std::string(1200 * 1024, '#') + "\n");
 }
 
-std::string SignedPackages::UnsignedProduct() { return testsupport::ReadFile(BRINDLE_PRODUCT_PACKAGE); }
+std::string SignedPackages::UnsignedProduct() { return Padded(testsupport::ReadFile(BRINDLE_PRODUCT_PACKAGE)); }
 
 std::string SignedPackages::TrustSettings() const {
   return "[Signature]\nPublisherCertificates=" + testing_pki::TestPki(folder_).CertFile("root") +

@@ -12,11 +12,11 @@ class SignedPackages {
   // Makes the CA (once per test binary).
   static SignedPackages& Get();
 
-  // The product package of the build, signed.
+  // The product package of the build (padded to the size a download needs), signed.
   std::string SignedProduct();
   // `script` as a package (a shell script), signed.
   std::string SignedScript(const std::string& script);
-  // The product package as built: not signed.
+  // The product package, padded: not signed.
   std::string UnsignedProduct();
 
   // The settings lines that make the signature check trust this CA alone.
