@@ -29,7 +29,10 @@ InstallFlow::InstallFlow(InstallWindow& window, config::CConfigure& configure, c
   prepareDownloadFolder(&downloadFolder_, &productName);
 }
 
-InstallFlow::~InstallFlow() = default;
+InstallFlow::~InstallFlow() {
+  // The install thread works on this object: it must have ended before the object goes.
+  WaitForInstallThread(600000);
+}
 
 std::string InstallFlow::labelText(const std::string& name) const {
   return labelTree_.FindLabelText(name).value_or("");

@@ -1,6 +1,7 @@
 // InstallThreadFunc: one install attempt from the configuration to a verified package; the
 // same thread then runs the package (SetupRun.cpp).
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "config/ConfigKeys.h"
@@ -136,6 +137,12 @@ void InstallFlow::InstallThreadFunc() {
   }
 
   // ---- download summary
+  // A download that ended before its first progress notification still has a size.
+  if (result == 1 && packageSize_ == 0) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(files.package, error);
+    if (!error) packageSize_ = static_cast<int64_t>(size);
+  }
   const int64_t downloadMs = os.TickCountMs() - downloadStartMs;
   const int64_t downloadSeconds = downloadMs / 1000;
   reports::Funnel(vocab::coreFunc::kDownloading, vocab::action::kDownFinsh, 3);

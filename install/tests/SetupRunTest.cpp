@@ -8,6 +8,7 @@
 #include "install/tests/FlowFixture.h"
 #include "install/tests/SignedPackages.h"
 #include "platform/Platform.h"
+#include "platform/PlatformWrapper.h"
 #include "testsupport/Sandbox.h"
 #include "testsupport/ScopedEnv.h"
 
@@ -186,6 +187,39 @@ TEST_F(SetupRunTest, TheEmbeddedConfigurationSkipsTheDigestAndClearsOldFiles) {
   for (const auto& r : reporter_.reports())
     if (r.kind == "pair" && r.action == "DownloadConfigReady") defaultConfig = r.pairs.at("default_config") == "1";
   EXPECT_TRUE(defaultConfig);
+}
+
+// Unattended mode restarts the installer: here a harmless program stands in for it.
+class OwnExecutableIsTrue : public platform::PlatformWrapper {
+ public:
+  OwnExecutableIsTrue() : PlatformWrapper(&platform::Platform::Current()) {}
+  std::string OwnExecutablePath() override { return "/bin/true"; }
+};
+
+TEST_F(SetupRunTest, AutoRunCleansUpRestartsAndCloses) {
+  testsupport::WriteSettingsFile("[Settings]\nAutoRun=1\nTestEnv=0\n[Telemetry]\nAlertServiceUrl=http://127.0.0.1:9\n" +
+                                 SignedPackages::Get().TrustSettings());
+  OwnExecutableIsTrue self;
+  platform::ScopedPlatform scoped(&self);
+  MakeFlow({}, installRoot_);
+  bool released = false;
+  InstallFlowOptions options;
+  options.releaseInstanceMutex = [&] { released = true; };
+  flow_ = std::make_unique<InstallFlow>(*window_, configure_, abandon_, *labels_, transfer_, options);
+  window_->SetFlow(flow_.get());
+  const std::string package = SignedPackages::Get().SignedProduct();
+  Run(package, Md5Hex(package));
+
+  EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
+  EXPECT_TRUE(fs::exists(Installed()));
+  const PackageFiles files = flow_->getPackageFiles();
+  for (const std::string& path : {files.package, files.taskInfo, files.md5Side}) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(released);
+  EXPECT_EQ(window_->closes(), 1);
+  const auto lines = log_.startingWith(" Force Exit ");
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[6], " Force Exit 7 error code = 42, 0");
+  EXPECT_EQ(lines[7], " Force Exit 8");
 }
 
 }  // namespace

@@ -8,8 +8,6 @@ namespace testserver {
 
 const std::vector<RoleEntry>& RoleCatalog() {
   static const std::vector<RoleEntry> catalog = {
-      {PackageHostRole::kName, "setup packages: ranged GETs, HEAD probes, redirects, CDN headers, faults",
-       [] { return std::make_unique<PackageHostRole>(); }},
       {CollectorRole::kName, "analytics collector: POST /collect and /collector, 200",
        [] { return std::make_unique<CollectorRole>(); }},
       {Ga4Role::kName, "GA4 endpoint: POST /g/collect, 204", [] { return std::make_unique<Ga4Role>(); }},
@@ -19,6 +17,9 @@ const std::vector<RoleEntry>& RoleCatalog() {
        [] { return std::make_unique<LogUploadRole>(); }},
       {ConfigServerRole::kName, "configuration server: /queryDownloader answers, garbage, stalls",
        [] { return std::make_unique<ConfigServerRole>(); }},
+      // Last: its GET route matches every path, and the first matching route wins.
+      {PackageHostRole::kName, "setup packages: ranged GETs, HEAD probes, redirects, CDN headers, faults",
+       [] { return std::make_unique<PackageHostRole>(); }},
   };
   return catalog;
 }
