@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -121,6 +123,19 @@ class LinuxProcess : public Process {
   int exitCode_ = -1;
 };
 
+// True when the process behind /proc/<pid>/stat no longer exists or has exited (zombie).
+bool ProcessEnded(const std::string& statPath) {
+  FILE* file = std::fopen(statPath.c_str(), "r");
+  if (!file) return true;
+  char buffer[512];
+  size_t size = std::fread(buffer, 1, sizeof(buffer) - 1, file);
+  std::fclose(file);
+  buffer[size] = '\0';
+  // The state follows the command name, which is in parentheses and may itself hold ')'.
+  const char* close = std::strrchr(buffer, ')');
+  return !close || close[1] == '\0' || close[2] == 'Z' || close[2] == 'X';
+}
+
 }  // namespace
 
 int64_t LinuxPlatform::OwnPid() { return ::getpid(); }
@@ -153,7 +168,16 @@ bool LinuxPlatform::TerminateProcess(int64_t pid) {
   // kill() with 0 or a negative pid would hit whole process groups; the own process is
   // never ended through this door.
   if (pid <= 0 || pid == OwnPid()) return false;
-  return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+  if (::kill(static_cast<pid_t>(pid), SIGKILL) != 0) return false;
+  // SIGKILL only starts the end: until the process has exited it still maps its executable
+  // and holds its files, and a caller that reopens the file at once ("text file busy") would
+  // fail. Wait, bounded, until it is gone or a zombie, which holds nothing.
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  for (int waited = 0; waited < 2000; waited += 5) {
+    if (ProcessEnded(stat)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 std::unique_ptr<Process> LinuxPlatform::Spawn(const SpawnRequest& request, int* error) {
