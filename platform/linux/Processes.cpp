@@ -151,6 +151,9 @@ std::optional<std::vector<ProcessEntry>> LinuxPlatform::ProcessList() {
     long pid = std::strtol(entry->d_name, &end, 10);
     if (pid <= 0 || *end != '\0') continue;
     const std::string dir = std::string("/proc/") + entry->d_name;
+    // An exited child nobody has reaped yet is no running program: a product that has
+    // ended must not count as running, as it would not in a Windows snapshot.
+    if (ProcessEnded(dir + "/stat")) continue;
     ProcessEntry process;
     process.pid = pid;
     process.imagePath = ReadLink(dir + "/exe");

@@ -42,6 +42,26 @@ TEST(Processes, ChildIsWaitedForWithALimitFoundByPathAndKilled) {
   EXPECT_FALSE(child->Kill()) << "a reaped child's pid may belong to someone else";
 }
 
+TEST(Processes, AnExitedChildNotYetWaitedForIsNotListed) {
+  auto child = StartChild({"exit", "0"});
+  ASSERT_TRUE(child);
+  auto listed = [&] {
+    auto list = Platform::Current().ProcessList();
+    for (const auto& entry : *list)
+      if (entry.pid == child->Pid()) return true;
+    return false;
+  };
+  // Until it is waited for, the ended child stays a zombie in /proc: it must still not
+  // count as a running program.
+  bool stillListed = true;
+  for (int i = 0; i < 500 && stillListed; ++i) {
+    stillListed = listed();
+    if (stillListed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_FALSE(stillListed);
+  EXPECT_EQ(child->Wait(10000), WaitResult::Exited);
+}
+
 TEST(Processes, ExitCodeWorkingFolderAndArgumentsArePassedWithoutAShell) {
   auto plain = StartChild({"exit", "3"});
   ASSERT_TRUE(plain);
