@@ -24,11 +24,11 @@ int64_t ParseNumber(const std::string& text, int64_t fallback) {
 bool ParseRange(const std::string& header, int64_t* first, int64_t* last) {
   const std::string prefix = "bytes=";
   if (header.compare(0, prefix.size(), prefix) != 0) return false;
-  std::string spec = header.substr(prefix.size());
-  auto dash = spec.find('-');
-  if (dash == std::string::npos || dash == 0 || spec.find(',') != std::string::npos) return false;
-  *first = ParseNumber(spec.substr(0, dash), -1);
-  *last = dash + 1 == spec.size() ? -1 : ParseNumber(spec.substr(dash + 1), -2);
+  std::string range = header.substr(prefix.size());
+  auto dash = range.find('-');
+  if (dash == std::string::npos || dash == 0 || range.find(',') != std::string::npos) return false;
+  *first = ParseNumber(range.substr(0, dash), -1);
+  *last = dash + 1 == range.size() ? -1 : ParseNumber(range.substr(dash + 1), -2);
   return *first >= 0 && *last >= -1 && (*last == -1 || *last >= *first);
 }
 

@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (link.start > link.end || link.end > markup.plain.size()) __builtin_trap();
   }
 
-  ui::ImageSpec spec;
-  ui::ParseImageSpec(text, &spec);
+  ui::ImageSpec image;
+  ui::ParseImageSpec(text, &image);
 
   ui::MemoryResourceProvider resources;
   resources.Add("inc.xml", text);

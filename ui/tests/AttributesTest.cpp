@@ -44,23 +44,23 @@ TEST(AttributesTest, GeometryForms) {
 }
 
 TEST(AttributesTest, ImageMiniLanguage) {
-  ImageSpec spec;
-  ASSERT_TRUE(ParseImageSpec("skin\\bkprogress.png", &spec));
-  EXPECT_EQ(spec.file, "skin\\bkprogress.png");
-  EXPECT_FALSE(spec.source.has_value());
+  ImageSpec image;
+  ASSERT_TRUE(ParseImageSpec("skin\\bkprogress.png", &image));
+  EXPECT_EQ(image.file, "skin\\bkprogress.png");
+  EXPECT_FALSE(image.source.has_value());
 
   // The XML reader has already turned &apos; into quotes.
-  ASSERT_TRUE(ParseImageSpec("file='skin\\progress.png' source='1,1,149,6' corner='1,1,1,1'", &spec));
-  EXPECT_EQ(spec.file, "skin\\progress.png");
-  EXPECT_EQ(*spec.source, (Rect{1, 1, 149, 6}));
-  EXPECT_EQ(spec.corner, (Edges{1, 1, 1, 1}));
+  ASSERT_TRUE(ParseImageSpec("file='skin\\progress.png' source='1,1,149,6' corner='1,1,1,1'", &image));
+  EXPECT_EQ(image.file, "skin\\progress.png");
+  EXPECT_EQ(*image.source, (Rect{1, 1, 149, 6}));
+  EXPECT_EQ(image.corner, (Edges{1, 1, 1, 1}));
 
-  ASSERT_TRUE(ParseImageSpec("file='scrollbar.bmp' source='0,0,16,16' mask='#FFFF00FF' dest='0,0,20,20'", &spec));
-  EXPECT_EQ(*spec.mask, 0xFFFF00FFu);
-  EXPECT_EQ(*spec.dest, (Rect{0, 0, 20, 20}));
+  ASSERT_TRUE(ParseImageSpec("file='scrollbar.bmp' source='0,0,16,16' mask='#FFFF00FF' dest='0,0,20,20'", &image));
+  EXPECT_EQ(*image.mask, 0xFFFF00FFu);
+  EXPECT_EQ(*image.dest, (Rect{0, 0, 20, 20}));
 
   for (const char* bad : {"file='a.png", "source='0,0,1,1'", "file='a.png' source='0,0,1'", "file=a.png"}) {
-    EXPECT_FALSE(ParseImageSpec(bad, &spec)) << bad;
+    EXPECT_FALSE(ParseImageSpec(bad, &image)) << bad;
   }
 }
 
