@@ -151,7 +151,9 @@ TEST_F(PackageHostTest, StallsAndThrottlesInTime) {
   Reply throttled = Fetch(server_.Url("/pkg.bin?throttle=200000"), "0-59999");
   auto throttledMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   EXPECT_EQ(throttled.body, content_.substr(0, 60000));
-  EXPECT_GE(throttledMs.count(), 250);  // 60000 bytes at 200000 B/s: about 300 ms
+  // 60000 bytes at 200000 B/s: the first 10000-byte slice goes at once, the rest is paced,
+  // so at least 250 ms, less a millisecond of truncation. Unthrottled it takes about 1 ms.
+  EXPECT_GE(throttledMs.count(), 240);
 }
 
 TEST_F(PackageHostTest, RedirectChainsAreFollowedAndLoopsNeverEnd) {
