@@ -4,9 +4,8 @@
 #include "download/CTask.h"
 
 CDownloadThread::CDownloadThread(platform::NamedMutex* fileMutex, std::FILE* file) : CThread(fileMutex), file_(file) {
-  CURL* curl = curl_easy_init();
-  if (!curl) LOG(INFO) << "  m_pCurl init error !!!";
-  tool_ = std::make_unique<CLibcurlTool>(curl);
+  tool_ = std::make_unique<CLibcurlTool>();
+  if (!tool_->hasHandle()) LOG(INFO) << "  m_pCurl init error !!!";
 }
 
 CDownloadThread::~CDownloadThread() = default;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "download/CLibcurlTool.h"
 #include "download/CThread.h"
@@ -21,6 +22,7 @@ struct SegmentAnswer {
   int64_t askedFirst = 0;
   long status = 0;
   int64_t rangeStart = -1;  // -1: no Content-Range seen in this head
+  std::string encoding;     // Content-Encoding, empty when none
   bool checked = false;     // the body's first block was checked
   bool accepted = false;
 };
