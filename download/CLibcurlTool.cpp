@@ -178,10 +178,16 @@ size_t CLibcurlTool::downloadFunc(char* data, size_t size, size_t count, void* u
     const bool identity = answer.encoding.empty() || util::EqualsIgnoreCaseAscii(answer.encoding, "identity");
     answer.accepted = answer.status == 206 && answer.rangeStart == answer.askedFirst &&
                       answer.askedFirst == task->DownloadedPos.load() && identity;
-    if (!answer.accepted)
+    if (!answer.accepted) {
       LOG(INFO) << " Thread: " << task->TaskId.load() << " refused answer: status " << answer.status
                 << ", range start " << answer.rangeStart << ", asked " << answer.askedFirst
                 << (identity ? "" : ", encoding " + answer.encoding);
+      answer.refusal = answer.status == 200   ? "the server ignored the asked range"
+                       : answer.status != 206 ? "the server answered " + std::to_string(answer.status)
+                       : !identity            ? "the server compressed the answer (" + answer.encoding + ")"
+                                              : "the answer started at byte " + std::to_string(answer.rangeStart) +
+                                         ", not " + std::to_string(answer.askedFirst);
+    }
   }
   if (!answer.accepted) return 0;
 
@@ -251,11 +257,14 @@ size_t CLibcurlTool::HeaderCallback(char* data, size_t size, size_t count, void*
     auto slash = value.rfind('/');
     if (slash == std::string::npos) {
       LOG(INFO) << " HeaderCallback error2: " << line;
+      answer.refusal = "the answer's range gave no file length";
       return 0;
     }
     int64_t total = util::ParseLeadingInt(value.substr(slash + 1));
     if (total == task->ContentLength) return n;
     LOG(INFO) << " HeaderCallback error1: " << task->ContentLength << " != " << line;
+    answer.refusal = "the server gave the file's length as " + value.substr(slash + 1) + ", not " +
+                     std::to_string(task->ContentLength);
     return 0;
   }
   return n;

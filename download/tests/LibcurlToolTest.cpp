@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 
 #include "download/CDownloadThread.h"
@@ -142,6 +143,8 @@ TEST_F(SegmentTest, WritesOnlyTheAskedRangeAndCutsTheSurplus) {
       {"range ignored", "?ignore_range=1", CURLE_WRITE_ERROR, 100, false},
       {"range elsewhere", "?lie_start=0", CURLE_WRITE_ERROR, 100, false},
       {"total differs", "?lie_total=999", CURLE_WRITE_ERROR, 100, false},
+      {"compressed unasked", "?encoding=gzip", CURLE_WRITE_ERROR, 100, false},
+      {"identity encoding", "?encoding=identity", CURLE_OK, 199, true},
       {"cut short", "?cut=40", CURLE_PARTIAL_FILE, 140, false},
   };
   for (const Case& c : cases) {
@@ -183,6 +186,20 @@ TEST_F(SegmentTest, ASegmentThatStopsBeforeItsEndByteIsNotComplete) {
   EXPECT_EQ(task.TaskStatus.load(), CTask::kFinished);
   EXPECT_EQ(server_.RequestsTo("/pkg").back().Header("Range"), "bytes=199-199");
   EXPECT_EQ(FileBytes().substr(100), content.substr(100, 100));
+}
+
+TEST_F(SegmentTest, ADrippingServerEndsTheAttemptByTheMinimumSpeedRule) {
+  Serve("/pkg", 100000);
+  testsupport::WriteSettingsFile("[Network]\nMinSpeedBytesPerSecond=1000\nMinSpeedWindowSeconds=1\n");
+  CLibcurlTool tool;
+  CTask& task = Task(0, 99999, 100000);
+  auto start = std::chrono::steady_clock::now();
+  // One kilobyte, then nothing for minutes.
+  EXPECT_EQ(tool.httpDownloadContent(server_.Url("/pkg?throttle=5"), 0, 99999, thread_.get()),
+            CURLE_OPERATION_TIMEDOUT);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  EXPECT_EQ(task.DownloadedPos.load(), 1024);
+  testsupport::RemoveSettingsFile();
 }
 
 TEST_F(SegmentTest, TheLastSegmentEndsOnTheFileLength) {
