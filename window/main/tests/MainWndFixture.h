@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,8 @@ class MainWndFixture : public ::testing::Test {
   // Writes the settings file: `extra` lines follow the [Configuration] that points the
   // configuration server at `configHost`.
   void WriteSettings(const std::string& configHost = "127.0.0.1:9", const std::string& extra = "");
+  // The embedded configure/configure.xml with these label texts changed (before Open).
+  void UseLabels(const std::map<std::string, std::string>& texts);
   // Creates and initialises the window (the download-information thread has ended when this
   // returns, so the configuration is settled).
   void Open(InstallUIMainWnd::Options options = {});
