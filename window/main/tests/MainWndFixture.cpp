@@ -57,8 +57,9 @@ void MainWndFixture::TearDown() {
   testsupport::RemoveSettingsFile();
 }
 
-void MainWndFixture::WriteSettings(const std::string& configHost, const std::string& extra) {
-  testsupport::WriteSettingsFile("[Settings]\nTestEnv=1\n[Configuration]\nServerHost=" + configHost +
+void MainWndFixture::WriteSettings(const std::string& configHost, const std::string& extra,
+                                   const std::string& switches) {
+  testsupport::WriteSettingsFile("[Settings]\n" + switches + "[Configuration]\nServerHost=" + configHost +
                                  "\nRequestTimeoutMs=5000\n" + extra);
 }
 
