@@ -163,7 +163,8 @@ void InstallUIMainWnd::SetPathEditText(const std::string& text) {
 
 void InstallUIMainWnd::OnBrowse() {
   std::string folder;
-  if (!GetHost()->ChooseFolder(this, "", pathEdit_ ? pathEdit_->GetText() : "", &folder)) return;
+  const std::string title = installPathText_ ? installPathText_->GetText() : "";
+  if (!GetHost()->ChooseFolder(this, title, pathEdit_ ? pathEdit_->GetText() : "", &folder)) return;
   RefreshSpaceTexts(folder);
   if (folder.find(kProductName) == std::string::npos) {
     if (folder.empty() || folder.back() != '/') folder += "/";
