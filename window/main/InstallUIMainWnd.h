@@ -274,6 +274,8 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   // Whether the lower panel was opened by the settings button or by the licence link.
   bool settingsPanelOpen_ = false;
   bool licencePanelOpen_ = false;
+  // Set when the finish page's start began; the product is started once.
+  bool productStarting_ = false;
   int carouselFrames_ = 0;
   int carouselPeriodMs_ = 7000;
   int64_t initTickMs_ = 0;

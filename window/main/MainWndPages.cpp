@@ -65,6 +65,7 @@ struct InstallUIMainWnd::Tables {
       {install::kMsgInstallFinished, &InstallUIMainWnd::OnInstallFinished},
       {install::kMsgSignatureFailed, &InstallUIMainWnd::OnSignatureFailed},
       {install::kMsgNoEnoughSpace, &InstallUIMainWnd::OnNoEnoughSpace},
+      {install::kMsgInstallFailed, &InstallUIMainWnd::OnInstallTimedOut},
   };
   static constexpr ByTimer kTimers[] = {
       {kTimerDownload, &InstallUIMainWnd::OnDownloadTimer},

@@ -74,6 +74,7 @@ TEST_F(MainWndResultsTest, FailuresShowTheirBoxAndTheFailureView) {
       {install::kMsgDownloadFailed, 6, install::kBoxUrlFail},
       {install::kMsgDownloadFailed, install::kNoUsableUrl, install::kBoxUrlFail},
       {install::kMsgInstallTimedOut, 0, install::kBoxInstallRunTimeOut},
+      {install::kMsgInstallFailed, 2, install::kBoxInstallRunTimeOut},
       {install::kMsgSignatureFailed, 0, install::kBoxMd5Fail},
   };
   for (const Case& c : cases) {
@@ -92,7 +93,7 @@ TEST_F(MainWndResultsTest, FailuresShowTheirBoxAndTheFailureView) {
     EXPECT_EQ(Text("start_app"), "Try again");
     EXPECT_EQ(wnd_->closeMode(), InstallUIMainWnd::CloseMode::kQuiet);
     EXPECT_EQ(wnd_->CurrentCloseStep(), "close05");
-    // The download's timer ends with a download failure or a setup package that timed out.
+    // The download's timer ends with every failure but the signature's.
     if (c.message != install::kMsgSignatureFailed) {
       EXPECT_FALSE(wnd_->HasTimer(InstallUIMainWnd::kTimerDownload));
     }
