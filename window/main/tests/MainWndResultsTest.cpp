@@ -148,6 +148,36 @@ TEST_F(MainWndResultsTest, TheCleanUpRequestDeletesThePackageAndItsTaskList) {
   EXPECT_FALSE(fs::exists(files.taskInfo));
 }
 
+TEST_F(MainWndResultsTest, TheAdviceLinkOpensTheDownloadWithTheInstallersName) {
+  struct Case {
+    int downloaderConfig;
+    std::string self;
+    std::string opened;  // empty: nothing
+  };
+  const std::vector<std::string> candidates = {"http://cdn.example.com/a.exe", "http://127.0.0.1:9/b.exe"};
+  const Case cases[] = {
+      {1, "/opt/brindle/Brindle_Setup_ab12.exe", "http://127.0.0.1:9/b.exe?rnclid=ab12&package=Brindle_Setup_ab12.exe"},
+      {3, "/opt/brindle/BrindleSetup.exe", "http://127.0.0.1:9/b.exe"},
+      {2, "/opt/brindle/Brindle_x.exe", "http://cdn.example.com/a.exe?rnclid=x&package=Brindle_x.exe"},
+      {0, "/opt/brindle/Brindle_Setup_ab12.exe", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.downloaderConfig);
+    shell_.self = c.self;
+    shell_.opened.clear();
+    Open();
+    wnd_->configure()->Downloader_config = c.downloaderConfig;
+    wnd_->configure()->candidateUrls = candidates;
+    Post(install::kMsgDownloadFailed, 6);
+    const size_t events = reporter_.events().size();
+    ASSERT_TRUE(ClickLink("text_fail_advice"));
+    EXPECT_EQ(reporter_.events().at(events), "Download/8-2.ClickInstallLink/First");
+    EXPECT_EQ(shell_.opened, c.opened.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.opened});
+    wnd_->WaitForAllThreadExit();
+    wnd_.reset();
+  }
+}
+
 TEST_F(MainWndResultsTest, UnattendedModeClicksInstallAndTryAgainItself) {
   // The package URL answers nothing: each attempt fails at once.
   UseLabels({{"Download_url", "http://127.0.0.1:9/Brindle_setup.exe"},
