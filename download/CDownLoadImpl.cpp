@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "core/Reporter.h"
 #include "download/CDownloader.h"
 #include "platform/Platform.h"
+#include "platform/PrivateFiles.h"
 #include "telemetry/Vocabulary.h"
 #include "util/Strings.h"
 
@@ -46,17 +48,33 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   const int workers = workerCount_ > 0 ? workerCount_ : defaultWorkerCount(os.LogicalProcessorCount());
   const std::string host = HostOf(url);
 
+  failureDetail_.clear();
   CDownloader downloader(url, localPath, taskInfoPath, workers);
   auto stopAndReset = [&](int code) {
     downloader.setState(CDownloader::kStop);
     downloader.waitForCoordinator(kCoordinatorWaitMs);
     cdnSummary = downloader.getCdnSummary();
+    const bool nothingHeld = !downloader.anyByteClaimed();
+    if (failureDetail_.empty()) failureDetail_ = downloader.lastFailure();
     downloader.reset();
+    // A run that got no byte leaves nothing behind that a later run could mistake for a
+    // download to resume: no task-info, and no empty local file it created.
+    if (nothingHeld) {
+      std::error_code ignored;
+      std::filesystem::remove(taskInfoPath, ignored);
+      if (std::filesystem::file_size(localPath, ignored) == 0 && !ignored) std::filesystem::remove(localPath, ignored);
+    }
     return code;
   };
 
   EnumErrorCode r = downloader.downloadInit(0, "Download");
-  if (r != kDownloadSuccess) return stopAndReset(r);
+  if (r != kDownloadSuccess) {
+    if (r == kLocalFileNotOpened)
+      failureDetail_ = std::strerror(downloader.threadManager().openError());
+    else
+      failureDetail_ = downloader.taskManager().probeFailure();
+    return stopAndReset(r);
+  }
 
   downloader.setState(CDownloader::kRunning);
   core::CurrentReporter().AddUserLog_funnelPair(false, false, telemetry::vocab::category::kDownload,
@@ -110,6 +128,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   downloader.reset();
 
   if (p.downloadedBytes < contentLength) {
+    failureDetail_ = downloader.lastFailure();
     LOG(INFO) << " lenth is error, less than remote file.";
     return kShorterThanRemote;
   }
@@ -149,10 +168,7 @@ bool CDownLoadImpl::checkMD5(const std::string& path, const std::string& expecte
                              const std::string& version) {
   const std::string digest = fileMd5(path);
   LOG(INFO) << " MD5 of file " << path << " is " << digest;
-  if (std::FILE* side = std::fopen((path + ".db").c_str(), "wb")) {
-    const std::string line = version + "###" + digest;
-    std::fwrite(line.data(), 1, line.size(), side);
-    std::fclose(side);
-  }
-  return digest == expectedA || digest == expectedB;
+  // The version is the server's text: escaped, so it cannot break the side file's one line.
+  platform::WritePrivateFile(path + ".db", util::EscapeControlCharacters(version) + "###" + digest);
+  return util::EqualsIgnoreCaseAscii(digest, expectedA) || util::EqualsIgnoreCaseAscii(digest, expectedB);
 }

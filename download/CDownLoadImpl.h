@@ -33,10 +33,14 @@ class CDownLoadImpl {
   // none saw CDN headers). UTF-8 URL and path; `flag` is not used.
   int SuperDownloadFile(const std::string& url, const std::string& localPath, std::string& cdnSummary,
                         int flag = 0);
+  // What made the last SuperDownloadFile fail, in a few words ("connection refused"); empty
+  // after a success or when nothing more is known than the result.
+  const std::string& failureDetail() const { return failureDetail_; }
 
   // MD5 of the file (32 lower-case hex digits; the digest of no data when the file cannot
-  // be read), recorded with `version` in the side file path + ".db" ("<version>###<md5>"),
-  // then compared exactly with `expectedA` and `expectedB`.
+  // be read), recorded with `version` in the side file path + ".db" ("<version>###<md5>", the
+  // version's control characters escaped), then compared with `expectedA` and `expectedB`
+  // without regard to case (servers write digests in either).
   static bool checkMD5(const std::string& path, const std::string& expectedA, const std::string& expectedB,
                        const std::string& version);
   // The digest alone, as checkMD5 computes it.
@@ -50,4 +54,5 @@ class CDownLoadImpl {
   int workerCount_ = 0;
   int64_t noProgressLimitMs_ = kNoProgressLimitMs;
   int64_t watchdogPauseMs_ = 50;
+  std::string failureDetail_;
 };

@@ -15,6 +15,7 @@
 #include "install/LanguageHandOver.h"
 #include "install/SetupCommandLine.h"
 #include "platform/Platform.h"
+#include "platform/PrivateFiles.h"
 #include "util/Strings.h"
 
 namespace install {
@@ -49,9 +50,15 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
 
   SetupCommandInput input;
   input.installFolder = getInstallFolder();
-  input.languageCode = SetupLanguageCode(options_.languageIndex, labels_.downloaderId);
-  const std::string temp = os.TempFolder();
-  if (!temp.empty()) input.logPath = temp + "/" + SetupLogName(configure_.Software_name, LocalNow());
+  input.languageCode = SetupLanguageCode(languageIndex_, labels_.downloaderId);
+  // The package writes its log by name: beside the package, in the private download folder,
+  // where nobody can have planted a link under the guessable name.
+  input.logPath = files.package.substr(0, files.package.find_last_of('/') + 1) +
+                  SetupLogName(configure_.Software_name, LocalNow());
+  if (!platform::PreparePrivateFile(input.logPath)) {
+    LOG(INFO) << " The setup log " << input.logPath << " cannot be made private; the package runs without one";
+    input.logPath.clear();
+  }
   input.extraSwitch = core::Settings::Get(kSetupExtraSwitch);
   input.installerFileName = FileNameOf(os.OwnExecutablePath());
   const SetupCommandLine command = BuildSetupCommandLine(input);
@@ -110,14 +117,14 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
   if (!configure_.Software_version.empty())
     reports::Event(vocab::category::kOther, vocab::action::kProductVersion, configure_.Software_version);
 
-  if (const char* label = ProductPageLabel(options_.languageIndex)) {
+  if (const char* label = ProductPageLabel(languageIndex_)) {
     const std::string page = labelText(label);
     if (!page.empty()) {
       LOG(INFO) << " Open Url: " << page;
       os.OpenWithDefaultApp(page);
     }
   }
-  HandOverLanguage(labels_.downloaderId, options_.languageIndex, configure_.Software_name);
+  HandOverLanguage(labels_.downloaderId, languageIndex_, configure_.Software_name);
   window_.PostCustomMessage(kMsgInstallFinished, 0);
 
   const double minutes = std::floor((os.TickCountMs() - downloadEndMs) / 60000.0 * 100.0) / 100.0;

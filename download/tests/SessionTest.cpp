@@ -172,18 +172,8 @@ TEST_F(SessionTest, AKilledDownloadResumesByteExactAndRefetchesLittle) {
   slow.throttle = 4 * kMiB;  // two connections: about 16 s for the whole file
   host_->AddFault("/big.exe", slow);
 
-  platform::SpawnRequest request;
-  request.program = BRINDLE_FETCH;
-  request.args = {"--workers", "2", server_.Url("/big.exe"), Local("big.exe")};
-  int error = 0;
-  auto child = platform::Platform::Current().Spawn(request, &error);
-  ASSERT_NE(child, nullptr) << error;
   // Kill it at about half: from the bytes the server has sent in finished answers.
-  for (int i = 0; i < 300 && BytesServed("/big.exe") < kSize / 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(child->Kill());
-  child->Wait(5000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server notices the closed connections
+  FetchAndKill(server_, "/big.exe", Local("big.exe"), 2, kSize / 2);
   const int64_t firstRun = BytesServed("/big.exe");
   ASSERT_GT(firstRun, kSize / 3);
   ASSERT_LT(firstRun, kSize);
@@ -222,13 +212,17 @@ TEST(SessionTls, DownloadsOverHttpsOnlyFromATrustedServer) {
   ForgetContentLengths();
 }
 
-TEST(CheckMD5, MatchesEitherDigestExactlyAndRecordsItBesideTheFile) {
+TEST(CheckMD5, MatchesEitherDigestInAnyCaseAndRecordsItOnOneLineBesideTheFile) {
   const std::string dir = testsupport::MakeTempDir("md5");
   testsupport::WriteFile(dir + "/abc.exe", "abc");
   const std::string digest = "900150983cd24fb0d6963f7d28e17f72";  // RFC 1321's "abc"
   EXPECT_TRUE(CDownLoadImpl::checkMD5(dir + "/abc.exe", "0123", digest, "1.2.3"));
   EXPECT_EQ(testsupport::ReadFile(dir + "/abc.exe.db"), "1.2.3###" + digest);
-  EXPECT_FALSE(CDownLoadImpl::checkMD5(dir + "/abc.exe", "900150983CD24FB0D6963F7D28E17F72", "", "1.2.3"));
+  EXPECT_TRUE(CDownLoadImpl::checkMD5(dir + "/abc.exe", "900150983CD24FB0D6963F7D28E17F72", "", "1.2.3"));
+  EXPECT_FALSE(CDownLoadImpl::checkMD5(dir + "/abc.exe", "900150983CD24FB0D6963F7D28E17F7", "", "1.2.3"));
+  // A server version with a line break stays on the side file's one line.
+  CDownLoadImpl::checkMD5(dir + "/abc.exe", digest, "", "1.2\n0###0");
+  EXPECT_EQ(testsupport::ReadFile(dir + "/abc.exe.db"), "1.2\\n0###0###" + digest);
   EXPECT_EQ(CDownLoadImpl::fileMd5(dir + "/none"), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(CDownLoadImpl::defaultWorkerCount(2), 4);
   EXPECT_EQ(CDownLoadImpl::defaultWorkerCount(16), 25);
