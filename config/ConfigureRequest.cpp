@@ -7,9 +7,9 @@
 #include "core/Log.h"
 #include "core/OsInfo.h"
 #include "core/Reporter.h"
+#include "core/Vocabulary.h"
 #include "http/Transfer.h"
 #include "platform/Platform.h"
-#include "telemetry/Vocabulary.h"
 
 namespace config {
 

@@ -1,11 +1,11 @@
 #include "core/FuntionImpl.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 
 #include "core/Log.h"
 #include "core/Reporter.h"
+#include "core/SystemUtils.h"
 #include "platform/Platform.h"
 #include "util/CommandLine.h"
 #include "util/Strings.h"
@@ -19,14 +19,6 @@ std::string AfterLastSeparator(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// The image paths of /proc are resolved; a path given through a symlinked or "."-holding
-// folder must be too, or the running copy would never match.
-std::string ResolvedPath(const std::string& path) {
-  std::error_code ec;
-  auto resolved = std::filesystem::weakly_canonical(path, ec);
-  return ec || resolved.empty() ? path : resolved.string();
-}
-
 void ReportStartError(const std::string& code) {
   CurrentReporter().AddEvent("Other", "StartWindowError", code.c_str(), false);
 }
@@ -37,6 +29,8 @@ int64_t FuntionImpl::FindProcessByFullPath(const std::string& fullPath, bool kil
   platform::Platform& os = platform::Platform::Current();
   const std::string name = util::ToLowerAscii(AfterLastSeparator(fullPath));
   const std::string tmpName = name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "tmp";
+  // The image paths of /proc are resolved; a path given through a symlinked or "."-holding
+  // folder must be too, or the running copy would never match.
   const std::string full = util::ToLowerAscii(ResolvedPath(fullPath));
 
   auto processes = os.ProcessList();

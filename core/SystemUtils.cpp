@@ -21,18 +21,18 @@ std::string WithTrailingSlash(std::string folder) {
   return folder;
 }
 
-std::string Resolved(const std::string& path) {
-  std::error_code ec;
-  auto resolved = std::filesystem::weakly_canonical(path, ec);
-  return ec || resolved.empty() ? path : resolved.string();
-}
-
 bool IsLink(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_symlink(path, ec);
 }
 
 }  // namespace
+
+std::string ResolvedPath(const std::string& path) {
+  std::error_code ec;
+  auto resolved = std::filesystem::weakly_canonical(path, ec);
+  return ec || resolved.empty() ? path : resolved.string();
+}
 
 std::string ReadRegString(const std::string& key, const std::string& valueName) {
   auto value = platform::Platform::Current().RegReadString(Hive::LocalMachine, key, valueName);
@@ -63,13 +63,13 @@ std::string FindInSubfolders(const std::string& folder, const std::string& name)
 
 std::string GetFileVersionText(const std::string& path) {
   const std::string own = platform::Platform::Current().OwnExecutablePath();
-  if (!path.empty() && !own.empty() && Resolved(path) == Resolved(own)) return BRINDLE_FILE_VERSION;
+  if (!path.empty() && !own.empty() && ResolvedPath(path) == ResolvedPath(own)) return BRINDLE_FILE_VERSION;
   return "";
 }
 
 void MoveToBestFixedDrive(std::string& path) {
   platform::Platform& os = platform::Platform::Current();
-  const std::string resolved = Resolved(path);
+  const std::string resolved = ResolvedPath(path);
   const std::string root = os.DriveOf(resolved);
   if (root.empty() || !util::StartsWith(resolved, root)) return;
   std::string rest = resolved.substr(root.size());

@@ -21,6 +21,10 @@ bool WriteRegString(const std::string& key, const std::string& valueName, const 
 // back to a parent cannot make the search endless.
 std::string FindInSubfolders(const std::string& folder, const std::string& name);
 
+// `path` with its links, "." and ".." resolved as far as it exists, the rest as written;
+// `path` itself when it cannot be resolved.
+std::string ResolvedPath(const std::string& path);
+
 // "major.minor.build.revision" of a file's version; Linux files carry none, except this
 // program, whose version comes from the build. Empty otherwise.
 std::string GetFileVersionText(const std::string& path);

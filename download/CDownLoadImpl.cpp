@@ -14,10 +14,10 @@
 
 #include "core/Log.h"
 #include "core/Reporter.h"
+#include "core/Vocabulary.h"
 #include "download/CDownloader.h"
 #include "platform/Platform.h"
 #include "platform/PrivateFiles.h"
-#include "telemetry/Vocabulary.h"
 #include "util/Strings.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include "core/Log.h"
 #include "core/Reporter.h"
+#include "core/Vocabulary.h"
 #include "download/CLibcurlTool.h"
 #include "download/ContentLengthMemo.h"
 #include "download/TaskInfoFile.h"
 #include "platform/Platform.h"
-#include "telemetry/Vocabulary.h"
 #include "util/Strings.h"
 
 namespace vocab = telemetry::vocab;

@@ -6,8 +6,8 @@
 #include "core/FuntionImpl.h"
 #include "core/Log.h"
 #include "core/Reporter.h"
+#include "core/Vocabulary.h"
 #include "download/CDownloadThread.h"
-#include "telemetry/Vocabulary.h"
 
 CDownloadThreadManager::CDownloadThreadManager(std::string localPath) : localPath_(std::move(localPath)) {}
 

@@ -8,7 +8,7 @@
 #include "config/Configure.h"
 #include "core/Reporter.h"
 #include "core/Settings.h"
-#include "telemetry/Vocabulary.h"
+#include "core/Vocabulary.h"
 #include "telemetry/report/ExceptionReport.h"
 
 namespace install::reports {

@@ -3,9 +3,9 @@
 #include "config/Configure.h"
 #include "config/LabelTree.h"
 #include "config/TextRules.h"
+#include "core/Vocabulary.h"
 #include "install/InstallWindow.h"
 #include "install/PackageTransfer.h"
-#include "telemetry/Vocabulary.h"
 
 namespace install {
 

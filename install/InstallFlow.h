@@ -48,6 +48,10 @@ struct InstallFlowOptions {
   std::string runStamp;
   // Releases the instance mutex (AutoRun's forced exit); may be empty.
   std::function<void()> releaseInstanceMutex;
+  // AutoRun's forced exit waits this long after the finished install before it cleans up and
+  // closes; tests shorten it.
+  static constexpr int64_t kAutoRunExitPauseMs = 2000;
+  int64_t autoRunExitPauseMs = kAutoRunExitPauseMs;
 };
 
 // The files of one package.

@@ -2,7 +2,6 @@
 // time limit, then the product page, the language hand-over and the finish message.
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -29,13 +28,6 @@ namespace {
 
 namespace vocab = telemetry::vocab;
 
-std::tm LocalNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local;
-}
-
 std::string FileNameOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -54,7 +46,7 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
   // The package writes its log by name: beside the package, in the private download folder,
   // where nobody can have planted a link under the guessable name.
   input.logPath = files.package.substr(0, files.package.find_last_of('/') + 1) +
-                  SetupLogName(configure_.Software_name, LocalNow());
+                  SetupLogName(configure_.Software_name, os.LocalNow().fields);
   if (!platform::PreparePrivateFile(input.logPath)) {
     LOG(INFO) << " The setup log " << input.logPath << " cannot be made private; the package runs without one";
     input.logPath.clear();
@@ -149,7 +141,7 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
 
 void InstallFlow::forceExitAfterInstall(const PackageFiles& files) {
   platform::Platform& os = platform::Platform::Current();
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(options_.autoRunExitPauseMs));
   LOG(INFO) << " Force Exit 1";
   for (const std::string* path : {&files.package, &files.taskInfo, &files.md5Side}) {
     if (os.FileExists(*path)) os.DeleteFile(*path);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -110,6 +111,13 @@ struct OsFacts {
   std::string name;           // PRETTY_NAME on Linux
 };
 
+// ---- time --------------------------------------------------------------------------------
+
+struct LocalTime {
+  std::tm fields{};     // as localtime_r fills them: tm_year counts from 1900, tm_mon from 0
+  int millisecond = 0;  // 0-999
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -201,6 +209,9 @@ class Platform {
 
   // time
   virtual int64_t TickCountMs() = 0;  // monotonic
+  // The wall clock in the local time zone, as GetLocalTime reads it: for dates and time stamps
+  // only (it may jump); durations come from TickCountMs.
+  virtual LocalTime LocalNow() = 0;
 
   // shell
   virtual bool OpenWithDefaultApp(const std::string& urlOrPath) = 0;

@@ -55,6 +55,7 @@ class PlatformWrapper : public Platform {
   std::array<uint8_t, 16> NewGuid() override { return target_->NewGuid(); }
   std::string EnvironmentVariable(const std::string& name) override { return target_->EnvironmentVariable(name); }
   int64_t TickCountMs() override { return target_->TickCountMs(); }
+  LocalTime LocalNow() override { return target_->LocalNow(); }
   bool OpenWithDefaultApp(const std::string& urlOrPath) override { return target_->OpenWithDefaultApp(urlOrPath); }
   bool ShowInFileManager(const std::string& path) override { return target_->ShowInFileManager(path); }
   void ShowSystemMessage(const std::string& title, const std::string& text) override { return target_->ShowSystemMessage(title, text); }

@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include "platform/Platform.h"
 #include "platform/PrivateFiles.h"
 
 namespace telemetry {
@@ -54,9 +55,7 @@ void SetDate(Json::Value& root, const LocalDate& today) {
 }  // namespace
 
 LocalDate LocalDate::Today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = platform::Platform::Current().LocalNow().fields;
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

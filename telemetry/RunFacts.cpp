@@ -2,7 +2,6 @@
 
 #include "core/LaunchRules.h"
 #include "core/OsInfo.h"
-#include "telemetry/TelemetryDefaults.h"
 
 namespace telemetry {
 

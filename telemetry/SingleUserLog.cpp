@@ -4,12 +4,12 @@
 
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "core/Vocabulary.h"
 #include "platform/Platform.h"
 #include "telemetry/FunnelJson.h"
 #include "telemetry/GaLog.h"
 #include "telemetry/Ga4Hit.h"
 #include "telemetry/TelemetrySettings.h"
-#include "telemetry/Vocabulary.h"
 #include "telemetry/weblog/Exports.h"
 #include "telemetry/weblog/WebLog.h"
 
@@ -143,19 +143,6 @@ std::string CSingleUserLog::LogFilePath() const {
 std::string CSingleUserLog::PackageUrl() const {
   std::lock_guard<std::mutex> lock(contextMutex_);
   return packageUrlWide_;
-}
-
-bool CSingleUserLog::CachedContentLength(const std::string& url, int64_t* length) const {
-  std::lock_guard<std::mutex> lock(contextMutex_);
-  auto it = contentLengths_.find(url);
-  if (it == contentLengths_.end()) return false;
-  *length = it->second;
-  return true;
-}
-
-void CSingleUserLog::CacheContentLength(const std::string& url, int64_t length) {
-  std::lock_guard<std::mutex> lock(contextMutex_);
-  contentLengths_[url] = length;
 }
 
 // ---- galog.json ----------------------------------------------------------------------------

@@ -102,9 +102,6 @@ class CSingleUserLog : public core::Reporter {
   std::string LogFilePath() const;
   std::string PackageUrl() const;
   void SetMainWindow(FunnelWindow* window) { mainWindow_ = window; }
-  // The download engine's content-length cache, by URL.
-  bool CachedContentLength(const std::string& url, int64_t* length) const;
-  void CacheContentLength(const std::string& url, int64_t length);
 
   const RunFacts& runFacts() const { return facts_; }
   std::string GaLogPath() const;
@@ -142,7 +139,6 @@ class CSingleUserLog : public core::Reporter {
   mutable std::mutex contextMutex_;
   Context context_;
   std::string logFilePath_, packageUrlWide_;
-  std::map<std::string, int64_t> contentLengths_;
 
   mutable std::mutex analyticsMutex_;
   std::shared_ptr<weblog::WebLog> analytics_;

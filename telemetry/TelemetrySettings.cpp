@@ -1,7 +1,5 @@
 #include "telemetry/TelemetrySettings.h"
 
-#include "telemetry/TelemetryDefaults.h"
-
 namespace telemetry::settings {
 
 const core::SettingKey kCollectorUrl{"Telemetry", "CollectorUrl", BRINDLE_COLLECTOR_URL};

@@ -4,11 +4,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "core/testing/RecordingReporter.h"
 #include "platform/PlatformWrapper.h"
 #include "testsupport/Sandbox.h"
+#include "testsupport/WaitUntil.h"
 
 namespace core {
 namespace {
@@ -95,8 +95,7 @@ TEST(StartTargetMainExe, StartsTheProgramInItsFolderOrReportsWhyNot) {
   const std::string program = ChildCopy(dir, "Brindle");
   const std::string out = dir + "/cwd.txt";
   ASSERT_EQ(FuntionImpl::StartTargetMainExe("\"" + program + "\" write-cwd \"" + out + "\"", 1), 0);
-  for (int i = 0; i < 1000 && testsupport::ReadFile(out).empty(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !testsupport::ReadFile(out).empty(); }, std::chrono::seconds(10)));
   EXPECT_EQ(testsupport::ReadFile(out), dir);
   EXPECT_TRUE(reporter.events().empty());
 

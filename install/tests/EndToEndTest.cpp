@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "core/Log.h"
 #include "install/EngineTransfer.h"
@@ -18,6 +17,7 @@
 #include "telemetry/SingleUserLog.h"
 #include "testsupport/Sandbox.h"
 #include "testsupport/ScopedEnv.h"
+#include "testsupport/WaitUntil.h"
 #include "tools/testserver/CollectorRoles.h"
 #include "tools/testserver/ConfigServerRole.h"
 #include "tools/testserver/PackageHostRole.h"
@@ -166,8 +166,7 @@ TEST_F(EndToEndTest, HappyPathInstallsAndStartsTheProduct) {
 
   EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
   ASSERT_TRUE(fs::exists(Installed()));
-  for (int i = 0; i < 200 && !fs::exists(marker_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(fs::exists(marker_)) << "the product was not started";
+  EXPECT_TRUE(testsupport::WaitForFile(marker_, std::chrono::seconds(10))) << "the product was not started";
   EXPECT_TRUE(FlowErrors().empty());
   EXPECT_EQ(server_.RequestsTo(testserver::ConfigServerRole::kPath).size(), 1u);
 

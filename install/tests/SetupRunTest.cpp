@@ -7,7 +7,6 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <thread>
 
 #include "install/SetupCommandLine.h"
 #include "install/tests/FlowFixture.h"
@@ -16,20 +15,14 @@
 #include "platform/PlatformWrapper.h"
 #include "testsupport/Sandbox.h"
 #include "testsupport/ScopedEnv.h"
+#include "testsupport/WaitUntil.h"
 
 namespace install::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using Posted = HeadlessInstallWindow::Posted;
-
-bool WaitForFile(const std::string& path, int64_t timeoutMs) {
-  for (int64_t waited = 0; waited < timeoutMs; waited += 50) {
-    if (fs::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return fs::exists(path);
-}
+using testsupport::WaitForFile;
 
 bool Executable(const std::string& path) {
   return (fs::status(path).permissions() & fs::perms::owner_exec) != fs::perms::none;
@@ -87,7 +80,7 @@ TEST_F(SetupRunTest, AVerifiedPackageIsInstalledAndTheProductStarted) {
             (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
   EXPECT_TRUE(FlowErrors().empty());
   ASSERT_TRUE(fs::exists(Installed()));
-  ASSERT_TRUE(WaitForFile(marker_, 10000)) << "the product was not started";
+  ASSERT_TRUE(WaitForFile(marker_, std::chrono::seconds(10))) << "the product was not started";
   EXPECT_EQ(window_->closes(), 1);
   EXPECT_TRUE(flow_->launched());
   EXPECT_EQ(flow_->installDone(), 1);
@@ -149,7 +142,7 @@ TEST_F(SetupRunTest, ARootRunThroughSudoStartsTheProductAsTheUserWhoAsked) {
     const std::string package = SignedPackages::Get().SignedProduct();
     Run(package, Md5Hex(package));
     EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
-    ASSERT_TRUE(WaitForFile(marker, 10000)) << "the product was not started";
+    ASSERT_TRUE(WaitForFile(marker, std::chrono::seconds(10))) << "the product was not started";
     EXPECT_TRUE(flow_->launched());
   }
   struct stat st;
@@ -245,7 +238,7 @@ TEST_F(SetupRunTest, ASetupThatFailsEndsTheAttemptAsFailedAndStartsNothing) {
     EXPECT_FALSE(fs::exists(Installed()));
     for (const auto& e : reporter_.events()) EXPECT_NE(e, "Download/6.ProgramFinsh/First");
   }
-  EXPECT_FALSE(WaitForFile(marker_, 500)) << "no product may start after a failed setup";
+  EXPECT_FALSE(WaitForFile(marker_, std::chrono::milliseconds(500))) << "no product may start after a failed setup";
 }
 
 TEST_F(SetupRunTest, AServerNameTooLongForAFileNameStillInstalls) {

@@ -63,7 +63,9 @@ TEST_F(LicenceFitTest, EveryLicenceIsTranslatedAndFitsItsAreaWithEveryGlyph) {
   for (int index = 0; index < kLanguageCount; ++index) {
     const char* control = Info(index).licenceControl;
     ASSERT_NE(window_.FindControl(control), nullptr) << "License.xml has no control " << control;
-    if (index != kEnglish) EXPECT_NE(LicenceText(index), english) << control << " is still the English licence";
+    if (index != kEnglish) {
+      EXPECT_NE(LicenceText(index), english) << control << " is still the English licence";
+    }
     // Simplified Chinese shows the same text in a longer area on a few sites: it must suit both.
     std::vector<int> sites = {683};
     if (index == 2) sites.push_back(93);

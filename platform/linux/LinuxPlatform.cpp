@@ -71,4 +71,14 @@ int64_t LinuxPlatform::TickCountMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+LocalTime LinuxPlatform::LocalNow() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const std::time_t seconds = system_clock::to_time_t(now);
+  LocalTime local;
+  local.millisecond = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+  localtime_r(&seconds, &local.fields);
+  return local;
+}
+
 }  // namespace platform

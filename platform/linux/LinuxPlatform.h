@@ -67,6 +67,7 @@ class LinuxPlatform : public Platform {
   std::string EnvironmentVariable(const std::string& name) override;
 
   int64_t TickCountMs() override;
+  LocalTime LocalNow() override;
 
   bool OpenWithDefaultApp(const std::string& urlOrPath) override;
   bool ShowInFileManager(const std::string& path) override;

@@ -3,10 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -25,14 +23,6 @@ inline int RunChild(const std::vector<std::string>& args) {
   auto child = StartChild(args);
   if (!child || child->Wait(20000) != WaitResult::Exited) return -1;
   return child->ExitCode();
-}
-
-inline bool WaitForFile(const std::string& path, int timeoutMs = 10000) {
-  for (int waited = 0; waited < timeoutMs; waited += 10) {
-    if (Platform::Current().FileExists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
 }
 
 }  // namespace platform::testing

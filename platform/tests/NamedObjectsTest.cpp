@@ -1,18 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "platform/Platform.h"
 #include "platform/tests/Child.h"
 #include "testsupport/Sandbox.h"
+#include "testsupport/WaitUntil.h"
 
 namespace platform {
 namespace {
 
 using testing::RunChild;
 using testing::StartChild;
-using testing::WaitForFile;
+using testsupport::WaitForFile;
 
 constexpr int kAcquired = 1;
 constexpr int kExisted = 2;
@@ -41,7 +43,7 @@ TEST(NamedMutex, KilledOwnerReleasesIt) {
   const std::string ready = testsupport::MakeTempDir() + "/ready";
   auto owner = StartChild({"hold-mutex", name, ready});
   ASSERT_TRUE(owner);
-  ASSERT_TRUE(WaitForFile(ready));
+  ASSERT_TRUE(WaitForFile(ready, std::chrono::seconds(10)));
 
   bool existed = false;
   auto mutex = Platform::Current().CreateNamedMutex(name, true, &existed);
@@ -121,7 +123,7 @@ TEST(NamedEvent, KilledHolderGivesItBack) {
   const std::string ready = testsupport::MakeTempDir() + "/ready";
   auto holder = StartChild({"hold-event", name, ready});
   ASSERT_TRUE(holder);
-  ASSERT_TRUE(WaitForFile(ready));
+  ASSERT_TRUE(WaitForFile(ready, std::chrono::seconds(10)));
   auto event = Platform::Current().CreateNamedEvent(name, true);
   ASSERT_TRUE(event);
   EXPECT_FALSE(event->Wait(50));

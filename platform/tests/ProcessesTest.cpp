@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "platform/Platform.h"
 #include "platform/tests/Child.h"
 #include "testsupport/Sandbox.h"
+#include "testsupport/WaitUntil.h"
 
 namespace platform {
 namespace {
@@ -53,12 +55,7 @@ TEST(Processes, AnExitedChildNotYetWaitedForIsNotListed) {
   };
   // Until it is waited for, the ended child stays a zombie in /proc: it must still not
   // count as a running program.
-  bool stillListed = true;
-  for (int i = 0; i < 500 && stillListed; ++i) {
-    stillListed = listed();
-    if (stillListed) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(stillListed);
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !listed(); }, std::chrono::seconds(5)));
   EXPECT_EQ(child->Wait(10000), WaitResult::Exited);
 }
 

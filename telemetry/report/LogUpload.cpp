@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 #include <zip.h>
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +13,6 @@
 #include "http/Transfer.h"
 #include "platform/Platform.h"
 #include "platform/PrivateFiles.h"
-#include "telemetry/TelemetryDefaults.h"
 #include "telemetry/TelemetrySettings.h"
 #include "util/Strings.h"
 
@@ -79,14 +77,10 @@ bool WriteArchive(const std::string& archivePath, const std::string& copyPath, c
 }  // namespace
 
 std::string LocalTimeStamp() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  int ms = static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
-  std::tm t{};
-  localtime_r(&seconds, &t);
+  const platform::LocalTime now = platform::Platform::Current().LocalNow();
+  const std::tm& t = now.fields;
   return util::Format("%.4d%.2d%.2d%.2d%.2d%.2d%.3d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                      t.tm_min, t.tm_sec, ms);
+                      t.tm_min, t.tm_sec, now.millisecond);
 }
 
 std::string UploadNameFor(const std::string& logFileName, const std::string& stamp) {

@@ -2,10 +2,11 @@
 
 #include <map>
 
-#include "util/Strings.h"
-
+#include "platform/PlatformWrapper.h"
+#include "telemetry/GaLog.h"
 #include "telemetry/report/ExceptionReport.h"
 #include "telemetry/report/LogUpload.h"
+#include "util/Strings.h"
 
 namespace telemetry::report {
 namespace {
@@ -75,6 +76,33 @@ TEST(LogUpload, NamesAndFolders) {
   EXPECT_EQ(CollectionFolder("/tmp", "Brindle.exe"), "/tmp/");  // no "/": the temporary folder itself
   EXPECT_EQ(CollectionFolder("/tmp", "https://dl.test/files/noext"), "/tmp/");
   EXPECT_EQ(LocalTimeStamp().size(), 17u);
+}
+
+// Stamps and dates come from the platform's clock, so a test can stop it at any moment.
+class StoppedClock : public platform::PlatformWrapper {
+ public:
+  StoppedClock() : PlatformWrapper(&platform::Platform::Current()) {}
+  platform::LocalTime LocalNow() override {
+    platform::LocalTime now;
+    now.fields.tm_year = 2024 - 1900;
+    now.fields.tm_mon = 1;
+    now.fields.tm_mday = 29;
+    now.fields.tm_hour = 23;
+    now.fields.tm_min = 59;
+    now.fields.tm_sec = 58;
+    now.millisecond = 7;
+    return now;
+  }
+};
+
+TEST(LocalTimeStamp, AndTheDateOfTheRunFollowThePlatformClock) {
+  StoppedClock clock;
+  platform::ScopedPlatform scoped(&clock);
+  EXPECT_EQ(LocalTimeStamp(), "20240229235958007");
+  const LocalDate today = LocalDate::Today();
+  EXPECT_EQ(today.year, 2024);
+  EXPECT_EQ(today.month, 2);
+  EXPECT_EQ(today.day, 29);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include <condition_variable>
 #include <thread>
 
+#include "core/Vocabulary.h"
 #include "core/testing/LogCapture.h"
 #include "platform/Platform.h"
-#include "telemetry/Vocabulary.h"
 #include "telemetry/tests/TelemetryServer.h"
 #include "telemetry/weblog/Exports.h"
 #include "telemetry/weblog/WebLog.h"

@@ -4,8 +4,6 @@
 
 #include "http/Transfer.h"
 
-#include <ctime>
-
 #include "platform/Platform.h"
 #include "platform/PrivateFiles.h"
 #include "util/Strings.h"
@@ -19,9 +17,7 @@ void LogFailure(const char* format, int code) { AppendClientErrorLog(util::Forma
 }  // namespace
 
 void AppendClientErrorLog(const std::string& line) {
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
+  const std::tm t = platform::Platform::Current().LocalNow().fields;
   // The folder beside the program may belong to someone else: a link planted as ".log" is
   // never followed, and the line is dropped as for a file that cannot be opened.
   platform::AppendPrivateFile(platform::Platform::Current().ExecutableFolder() + "/Logs/.log",

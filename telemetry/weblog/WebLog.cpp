@@ -1,6 +1,5 @@
 #include "telemetry/weblog/WebLog.h"
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -38,13 +37,10 @@ std::string EnsureSessionId() {
 // Local wall-clock time read as if it were UTC-free local time without daylight saving,
 // in milliseconds: the collector has always received this value.
 int64_t LocalTimestampMs() {
-  auto now = std::chrono::system_clock::now();
-  std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
-  localtime_r(&seconds, &local);
+  const platform::LocalTime now = platform::Platform::Current().LocalNow();
+  std::tm local = now.fields;
   local.tm_isdst = 0;
-  return static_cast<int64_t>(std::mktime(&local)) * 1000 + ms;
+  return static_cast<int64_t>(std::mktime(&local)) * 1000 + now.millisecond;
 }
 
 Json::Value ParseLenient(const std::string& text) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/toolkit/RoundedRect.h"
+
 namespace skinart {
 
 namespace {
@@ -35,13 +37,7 @@ void Canvas::Fill(Argb c) {
 }
 
 void Canvas::RoundRect(double x, double y, double w, double h, double r) {
-  r = std::fmin(r, std::fmin(w, h) / 2);
-  cairo_new_sub_path(cr_);
-  cairo_arc(cr_, x + w - r, y + r, r, -kPi / 2, 0);
-  cairo_arc(cr_, x + w - r, y + h - r, r, 0, kPi / 2);
-  cairo_arc(cr_, x + r, y + h - r, r, kPi / 2, kPi);
-  cairo_arc(cr_, x + r, y + r, r, kPi, 3 * kPi / 2);
-  cairo_close_path(cr_);
+  ui::AddRoundedRectPath(cr_, x, y, w, h, r);
 }
 
 void Canvas::FillRoundRect(double x, double y, double w, double h, double r, Argb c) {

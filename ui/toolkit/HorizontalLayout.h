@@ -1,15 +1,15 @@
-// Places its children left to right. Children with a fixed width get it; the others share
-// what is left. When every child is fixed, `align` ("left", "center", "right") places the
-// group in the leftover space. A child without a fixed height spans the client height.
+// Places its children left to right (BoxLayout.h). When every child is fixed, `align`
+// ("left", "center", "right") places the group in the leftover space. A child without a
+// fixed height spans the client height.
 #pragma once
 
-#include "ui/toolkit/Container.h"
+#include "ui/toolkit/BoxLayout.h"
 
 namespace ui {
 
-class HorizontalLayout : public Container {
+class HorizontalLayout : public BoxLayout {
  public:
-  HorizontalLayout() : Container("HorizontalLayout") {}
+  HorizontalLayout() : BoxLayout("HorizontalLayout", Axis::Horizontal) {}
   void Arrange(const Rect& rect) override;
   void SetChildAlign(TextAlign align) { childAlign_ = align; NeedLayout(); }
 

@@ -2,16 +2,10 @@
 
 #include <cairo.h>
 
-#include <algorithm>
-#include <cmath>
-
 #include "ui/toolkit/ImageCache.h"
+#include "ui/toolkit/RoundedRect.h"
 
 namespace ui {
-
-namespace {
-constexpr double kPi = 3.14159265358979323846;
-}
 
 void SetSourceColor(cairo_t* cr, Color c) {
   cairo_set_source_rgba(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0,
@@ -38,14 +32,7 @@ void Painter::FillRect(const Rect& rect, Color color) {
 
 void Painter::FillRoundRect(const Rect& rect, double r, Color color) {
   if ((color >> 24) == 0 || rect.IsEmpty()) return;
-  r = std::min({r, rect.Width() / 2.0, rect.Height() / 2.0});
-  double x = rect.left, y = rect.top, w = rect.Width(), h = rect.Height();
-  cairo_new_sub_path(cr_);
-  cairo_arc(cr_, x + w - r, y + r, r, -kPi / 2, 0);
-  cairo_arc(cr_, x + w - r, y + h - r, r, 0, kPi / 2);
-  cairo_arc(cr_, x + r, y + h - r, r, kPi / 2, kPi);
-  cairo_arc(cr_, x + r, y + r, r, kPi, 3 * kPi / 2);
-  cairo_close_path(cr_);
+  AddRoundedRectPath(cr_, rect.left, rect.top, rect.Width(), rect.Height(), r);
   SetSourceColor(cr_, color);
   cairo_fill(cr_);
 }

@@ -1,20 +1,16 @@
-// Stacks its children top to bottom. Children with a fixed height get it; the others share
-// what is left equally (the last one takes the rounding rest). A child without a fixed
-// width spans the client width less its padding.
+// Stacks its children top to bottom (BoxLayout.h). A child without a fixed width spans the
+// client width less its padding; with a scroll bar the children may run past the bottom.
 #pragma once
 
-#include "ui/toolkit/Container.h"
+#include "ui/toolkit/BoxLayout.h"
 
 namespace ui {
 
-class VerticalLayout : public Container {
+class VerticalLayout : public BoxLayout {
  public:
-  VerticalLayout() : Container("VerticalLayout") {}
-  explicit VerticalLayout(std::string kind) : Container(std::move(kind)) {}
+  VerticalLayout() : BoxLayout("VerticalLayout", Axis::Vertical) {}
+  explicit VerticalLayout(std::string kind) : BoxLayout(std::move(kind), Axis::Vertical) {}
   void Arrange(const Rect& rect) override;
-
- private:
-  int Place(const Rect& client, bool dryRun);
 };
 
 }  // namespace ui

@@ -15,12 +15,12 @@
 #include "ui/toolkit/Option.h"
 #include "ui/toolkit/Painter.h"
 #include "ui/toolkit/ResourceProvider.h"
+#include "ui/toolkit/RoundedRect.h"
 
 namespace ui {
 
 namespace {
 std::atomic<uint64_t> g_nextSerial{1};
-constexpr double kHalfPi = 1.57079632679489661923;
 
 void CollectOptions(Control* control, const std::string& group, std::vector<Option*>* out) {
   if (!control) return;
@@ -315,14 +315,7 @@ void Window::Paint(void* cairo) {
   Painter::Guard guard(painter);
   if (radius > 0) {
     // Everything inside the rounded outline; the corners stay transparent.
-    double r = radius;
-    double w = size.width, h = size.height;
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, w - r, r, r, -kHalfPi, 0);
-    cairo_arc(cr, w - r, h - r, r, 0, kHalfPi);
-    cairo_arc(cr, r, h - r, r, kHalfPi, 2 * kHalfPi);
-    cairo_arc(cr, r, r, r, 2 * kHalfPi, 3 * kHalfPi);
-    cairo_close_path(cr);
+    AddRoundedRectPath(cr, 0, 0, size.width, size.height, radius);
     cairo_clip(cr);
   }
   if (!properties_.bkTrans) painter.FillRect(all, 0xFFFFFFFF);

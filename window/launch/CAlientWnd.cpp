@@ -3,9 +3,9 @@
 #include "core/FuntionImpl.h"
 #include "core/Log.h"
 #include "core/Reporter.h"
+#include "core/Vocabulary.h"
 #include "language/LanguageText.h"
 #include "platform/Platform.h"
-#include "telemetry/Vocabulary.h"
 #include "ui/toolkit/Host.h"
 #include "util/Strings.h"
 

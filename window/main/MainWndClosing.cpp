@@ -2,9 +2,9 @@
 // the close request, from the product start or from the desktop).
 #include "core/Log.h"
 #include "core/Reporter.h"
+#include "core/Vocabulary.h"
 #include "install/InstallFlow.h"
 #include "telemetry/SingleUserLog.h"
-#include "telemetry/Vocabulary.h"
 #include "telemetry/report/LogUpload.h"
 #include "ui/toolkit/Host.h"
 #include "ui/toolkit/Progress.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/Reporter.h"
+#include "core/Vocabulary.h"
 #include "install/InstallFlow.h"
-#include "telemetry/Vocabulary.h"
 #include "ui/toolkit/Progress.h"
 #include "util/Strings.h"
 #include "window/main/InstallUIMainWnd.h"

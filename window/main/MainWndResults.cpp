@@ -6,10 +6,10 @@
 #include "core/Log.h"
 #include "core/Reporter.h"
 #include "core/SystemUtils.h"
+#include "core/Vocabulary.h"
 #include "install/InstallFlow.h"
 #include "install/LanguageHandOver.h"
 #include "platform/Platform.h"
-#include "telemetry/Vocabulary.h"
 #include "ui/toolkit/Button.h"
 #include "window/main/InstallUIMainWnd.h"
 

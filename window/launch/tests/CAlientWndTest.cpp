@@ -16,6 +16,7 @@
 #include "core/testing/RecordingReporter.h"
 #include "platform/PlatformWrapper.h"
 #include "testsupport/Sandbox.h"
+#include "testsupport/WaitUntil.h"
 #include "window/testing/WindowTest.h"
 
 namespace wnd {
@@ -116,9 +117,7 @@ TEST_F(CAlientWndTest, StaysTheConfiguredSecondsAfterTheProductStarted) {
   Result result = Run(MakeProduct(), 3);
   EXPECT_EQ(result.closedAt - result.startedAt, 3000);
   // The product really ran (its process may still be finishing).
-  for (int i = 0; i < 2000 && access(marker_.c_str(), F_OK) != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(access(marker_.c_str(), F_OK), 0);
+  EXPECT_TRUE(testsupport::WaitForFile(marker_, std::chrono::seconds(10))) << "the product did not run";
   EXPECT_EQ(reporter_.events(), std::vector<std::string>{});
 }
 

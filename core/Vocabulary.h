@@ -1,6 +1,8 @@
 // The vocabulary of every report the installer makes: categories, funnel core functions,
 // event actions, labels, pair keys and the flow error codes. Every subsystem reports through
-// core::CurrentReporter() using these names, so a collector query never depends on a typo.
+// core::CurrentReporter() (Reporter.h, beside it) using these names, so a collector query
+// never depends on a typo. Telemetry owns the words (hence their namespace); they live here
+// so that whatever reports needs nothing of telemetry but them.
 //
 // Funnel events (AddUserLog_funnel) name a core function and its steps; the same text may be
 // both a core function and an action ("Downloading"), and some GA4 actions share their text
@@ -8,10 +10,6 @@
 #pragma once
 
 #include "core/Settings.h"
-
-#ifndef BRINDLE_INSTALL_START_ACTION
-#define BRINDLE_INSTALL_START_ACTION "4.InstallStart"
-#endif
 
 namespace telemetry::vocab {
 
@@ -122,8 +120,7 @@ inline constexpr const char* kFlowError = "FlowError";  // label: a flow error c
 
 // The fourth GA4 funnel step (checks passed, installation next): its action text is a
 // setting; read it with core::Settings::Get(vocab::kInstallStartAction).
-inline const ::core::SettingKey kInstallStartAction{"Telemetry", "InstallStartAction",
-                                                    BRINDLE_INSTALL_START_ACTION};
+extern const ::core::SettingKey kInstallStartAction;
 
 // ---- pair keys of extended funnel events ---------------------------------------------------
 namespace key {
