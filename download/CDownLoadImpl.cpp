@@ -76,7 +76,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
     if (r != kLocalFileNotOpened)
       failureDetail_ = downloader.taskManager().failureText();
     else if (openError == EWOULDBLOCK)
-      failureDetail_ = "another process is downloading into it";
+      failureDetail_ = "another download is writing into it";
     else
       failureDetail_ = std::strerror(openError);
     return stopAndReset(r);

@@ -49,6 +49,8 @@ EnumErrorCode CDownloader::downloadInit(int /*flag*/, const std::string& label) 
     LOG(INFO) << " [Error]: " << "error to loadDownloadTask";
     return r;
   }
+  // A worker an earlier download gave up on holds the local file until it is freed.
+  download::StrandedWorkers::Reap();
   int n = threadManager_.createThreads(workerCount_);
   if (n == -1) return kLocalFileNotOpened;
   if (n == 0) {

@@ -43,6 +43,12 @@ void StrandedWorkers::Keep(std::unique_ptr<CThread> worker, std::unique_ptr<CTas
   registry.entries.push_back(Stranded{std::move(worker), std::move(task)});
 }
 
+void StrandedWorkers::Reap() {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  registry.Reap();
+}
+
 size_t StrandedWorkers::Running() {
   Registry& registry = TheRegistry();
   std::lock_guard<std::mutex> lock(registry.mutex);

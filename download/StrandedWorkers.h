@@ -18,6 +18,8 @@ class StrandedWorkers {
   static void Keep(std::unique_ptr<CThread> worker, std::unique_ptr<CTask> task);
   // Kept workers whose threads are still running.
   static size_t Running();
+  // Frees the kept workers whose threads have ended (and so their hold on the local file).
+  static void Reap();
 };
 
 }  // namespace download

@@ -147,7 +147,7 @@ TEST_F(RobustnessTest, AFileAnotherProcessDownloadsIntoIsRefusedWithoutWaiting) 
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Run("/pkg.exe"), kLocalFileNotOpened);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  EXPECT_EQ(session_.failureDetail(), "another process is downloading into it");
+  EXPECT_EQ(session_.failureDetail(), "another download is writing into it");
   other->Kill();
   other->Wait(5000);
   ForgetContentLengths();
