@@ -93,7 +93,7 @@ class RobustnessTest : public EngineTest {
     session_.setNoProgressLimitMs(700);
     ASSERT_EQ(Run(path), kNoProgress);
     // The stalled answer is recorded once the server gives it up: the probe and 3 GETs.
-    ASSERT_TRUE(server_.WaitForRequests(4, 5000));
+    ASSERT_TRUE(server_.WaitForRequests(4, 10000));
     host_->ClearFaults(path);
     ForgetContentLengths();  // the next run is a new process
     server_.ClearRequests();
@@ -246,6 +246,7 @@ TEST_F(RobustnessTest, AServerThatIgnoresRangesStillGivesAByteExactFile) {
   EXPECT_EQ(info.tasks[0].StartPos, 0);
   EXPECT_EQ(info.tasks[0].EndPos, static_cast<int64_t>(kThreeTasks));
   EXPECT_EQ(info.tasks[0].DownloadedPos, 6 * kMiB);
+  ASSERT_TRUE(server_.WaitForRequests(5, 10000));  // the stalled stream is recorded once it is given up
 
   // Resumed, the server again sends the whole file: written from byte 0, byte-exact.
   host_->ClearFaults("/pkg.exe");

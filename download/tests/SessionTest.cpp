@@ -43,8 +43,9 @@ class SessionTest : public EngineTest {
 
 TEST_F(SessionTest, FinishesByteExactThroughEveryKindOfBadAnswer) {
   const std::string content = Serve("/pkg.exe", kThreeTasks, 3, {"7f1c2e3d4b5a6978-FRA", "HIT", ""});
-  // The next GETs meet, in turn: three cuts, two error pages, a whole file with 200,
-  // surplus bytes, a range that starts elsewhere and a wrong total. Then clean answers.
+  // The next GETs meet, in turn: three cuts, two error pages, surplus bytes, a range that
+  // starts elsewhere and a wrong total. Then clean answers. (A whole file sent with 200
+  // turns the download into one stream: RobustnessTest.)
   auto fault = [&](auto set, int times) {
     testserver::Fault f;
     f.method = "GET";
@@ -54,7 +55,6 @@ TEST_F(SessionTest, FinishesByteExactThroughEveryKindOfBadAnswer) {
   fault([](testserver::Fault& f) { f.cut = 300000; }, 3);
   fault([](testserver::Fault& f) { f.status = 500; }, 1);
   fault([](testserver::Fault& f) { f.status = 404; }, 1);
-  fault([](testserver::Fault& f) { f.ignoreRange = true; }, 1);
   fault([](testserver::Fault& f) { f.surplus = 5000; }, 1);
   fault([](testserver::Fault& f) { f.lieStart = 0; }, 1);
   fault([](testserver::Fault& f) { f.lieTotal = 999; }, 1);
