@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/SystemUtils.h"
+#include "download/EnumErrorCode.h"
 #include "install/FlowReports.h"
 #include "install/InstallFlow.h"
 #include "install/InstallWindow.h"
@@ -47,14 +48,6 @@ const char* DownloadFailureCode(int result) {
   }
 }
 
-void SendReport(ExceptionKind kind, int pid, const config::CConfigure& configure, const std::string& usedUrl) {
-  const std::string body = telemetry::report::ExceptionReportBody(kind, pid, configure.loadSource,
-                                                                  configure.getRequestUrl(), usedUrl);
-  const std::string url =
-      telemetry::report::ExceptionReportUrl(core::Settings::Get(config::kConfigServerHost));
-  telemetry::report::SendExceptionReport(kind, url, body);
-}
-
 int64_t WholeSecondsSince(int64_t startMs) {
   return (platform::Platform::Current().TickCountMs() - startMs) / 1000;
 }
@@ -77,8 +70,14 @@ void InstallFlow::InstallThreadFunc() {
   reports::Pair(vocab::action::kDownloadConfigReady, vocab::key::kDefaultConfig,
                 configure_.loadSource == 2 ? "1" : "0");
 
+  // Without a private folder nothing can be downloaded safely; the window must still learn
+  // that the attempt ended (as a local file that cannot be opened).
   std::string tempFolder;
-  if (!prepareTempDownloadFolder(&tempFolder)) return;
+  if (!prepareTempDownloadFolder(&tempFolder)) {
+    reports::FlowError(DownloadFailureCode(kLocalFileNotOpened));
+    window_.PostCustomMessage(kMsgDownloadFailed, kLocalFileNotOpened);
+    return;
+  }
 
   // ---- source
   std::string url = checkRemotePath(configure_.candidateUrls);
@@ -130,7 +129,7 @@ void InstallFlow::InstallThreadFunc() {
       break;
     }
     reports::FlowError(DownloadFailureCode(result));
-    if (result == 13) SendReport(ExceptionKind::TooManyRedirects, configure_.Downloader_id, configure_, url);
+    if (result == 13) reports::Exception(ExceptionKind::TooManyRedirects, configure_.Downloader_id, 0, configure_, url);
     if (attempt == kDownloadAttempts || result == 16 || result == 17) {  // no room: another try would not help
       LOG(INFO) << " The Retry Frequency is: " << kDownloadAttempts - 1;
       break;
@@ -196,7 +195,7 @@ void InstallFlow::InstallThreadFunc() {
     reports::FlowError(kind == ExceptionKind::Md5AndSignatureFailed ? vocab::flow::kMd5AndSignatureFailed
                        : kind == ExceptionKind::Md5Failed           ? vocab::flow::kMd5FailedSignatureOk
                                                                     : vocab::flow::kMd5OkSignatureFailed);
-    SendReport(kind, labels_.downloaderId, configure_, url);
+    reports::Exception(kind, labels_.downloaderId, configure_.loadSource, configure_, url);
     if (!signatureOk) {
       window_.PostCustomMessage(kMsgSignatureFailed, 0);
       return;

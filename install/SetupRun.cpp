@@ -15,6 +15,7 @@
 #include "install/LanguageHandOver.h"
 #include "install/SetupCommandLine.h"
 #include "platform/Platform.h"
+#include "platform/PrivateFiles.h"
 #include "util/Strings.h"
 
 namespace install {
@@ -49,9 +50,15 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
 
   SetupCommandInput input;
   input.installFolder = getInstallFolder();
-  input.languageCode = SetupLanguageCode(languageIndex_, labels_.downloaderId);
-  const std::string temp = os.TempFolder();
-  if (!temp.empty()) input.logPath = temp + "/" + SetupLogName(configure_.Software_name, LocalNow());
+  input.languageCode = SetupLanguageCode(languageIndex_, configure_.Downloader_id);
+  // The package writes its log by name: beside the package, in the private download folder,
+  // where nobody can have planted a link under the guessable name.
+  input.logPath = files.package.substr(0, files.package.find_last_of('/') + 1) +
+                  SetupLogName(configure_.Software_name, LocalNow());
+  if (!platform::PreparePrivateFile(input.logPath)) {
+    LOG(INFO) << " The setup log " << input.logPath << " cannot be made private; the package runs without one";
+    input.logPath.clear();
+  }
   input.extraSwitch = core::Settings::Get(kSetupExtraSwitch);
   input.installerFileName = FileNameOf(os.OwnExecutablePath());
   const SetupCommandLine command = BuildSetupCommandLine(input);
@@ -97,6 +104,19 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
     window_.PostCustomMessage(kMsgInstallTimedOut, 0);
     return;
   }
+  // The package says whether it installed: 0 only when it did (Inno Setup's codes: 1 could not
+  // start, 2 and 5 cancelled, 3 and 4 fatal errors, 7 and 8 cannot proceed). A damaged payload,
+  // a read-only install folder or a log it cannot write must never end with "installed".
+  const int exitCode = process->ExitCode();
+  if (exitCode != 0) {
+    reports::FlowError(vocab::flow::kSetupFailed);
+    reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kCoreFuncEnd, 0);
+    LOG(INFO) << " install Failed, exit code: " << exitCode << ", nWaitSeconds: " << waits;
+    reports::Exception(telemetry::report::ExceptionKind::SetupFailed, labels_.downloaderId, exitCode, configure_,
+                       usedUrl());
+    window_.PostCustomMessage(kMsgInstallFailed, exitCode);
+    return;
+  }
 
   const std::string installSeconds = std::to_string((os.TickCountMs() - installStartMs) / 1000);
   reports::Event(vocab::category::kOther, vocab::action::kMInstallTime, installSeconds);
@@ -117,7 +137,7 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
       os.OpenWithDefaultApp(page);
     }
   }
-  HandOverLanguage(labels_.downloaderId, languageIndex_, configure_.Software_name);
+  HandOverLanguage(configure_.Downloader_id, languageIndex_, configure_.Software_name);
   window_.PostCustomMessage(kMsgInstallFinished, 0);
 
   const double minutes = std::floor((os.TickCountMs() - downloadEndMs) / 60000.0 * 100.0) / 100.0;
