@@ -131,7 +131,7 @@ TEST_P(TransportTest, AKilledDownloadResumesByteExact) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TransportTest, ::testing::ValuesIn(kTransports),
-                         [](const ::testing::TestParamInfo<Transport>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<Transport>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace download::testing

@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"installing past 90", CloseCase::kSleeper, 5000, "close03", true},
                       CloseCase{"failed", CloseCase::kMissing, 0, "close05", false},
                       CloseCase{"finished, not started", CloseCase::kProduct, 0, "close06", false}),
-    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.label); });
+    [](const ::testing::TestParamInfo<CloseCase>& test) { return std::string(test.param.label); });
 
 }  // namespace
 }  // namespace window::testing
