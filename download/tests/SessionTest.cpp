@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "download/TaskInfoFile.h"
@@ -64,11 +67,29 @@ TEST_F(SessionTest, FinishesByteExactThroughEveryKindOfBadAnswer) {
   // Each task's trace gathers the headers of all its attempts.
   EXPECT_EQ(cdn_.rfind("T();C(FRA/", 0), 0u) << cdn_;
   EXPECT_EQ(cdn_.substr(cdn_.size() - 5), "HIT;)") << cdn_;
-  // Every failed attempt resumed where the last one stopped.
+  // Every failed attempt resumed where the last one stopped: a segment (known by the last
+  // byte it asks for) asks next from the first byte its last answer did not deliver; a refused
+  // answer (error page, range or total that lies) delivered none.
+  struct Stop {
+    int64_t next;
+    std::string fault;
+  };
+  std::map<int64_t, Stop> lastStop;
+  int retries = 0;
   for (const auto& r : server_.RequestsTo("/pkg.exe")) {
     if (r.method != "GET") continue;
     EXPECT_EQ(r.Header("User-Agent").rfind("Mozilla/5.0 (Windows NT 6.1", 0), 0u);
+    int64_t first = -1, last = -1;
+    ASSERT_EQ(std::sscanf(r.Header("Range").c_str(), "bytes=%" SCNd64 "-%" SCNd64, &first, &last), 2)
+        << r.Header("Range");
+    if (auto it = lastStop.find(last); it != lastStop.end()) {
+      EXPECT_EQ(first, it->second.next) << "the segment ending at " << last << " after \"" << it->second.fault << "\"";
+      ++retries;
+    }
+    const bool refused = r.status != 206 || r.Note("fault").find("lie_") != std::string::npos;
+    lastStop[last] = {first + (refused ? 0 : std::stoll(r.Note("bytes"))), r.Note("fault")};
   }
+  EXPECT_GE(retries, 7) << "every fault but the surplus one is retried";
   ASSERT_FALSE(calls_.empty());
   EXPECT_EQ(calls_.back().second, static_cast<int64_t>(kThreeTasks));
   for (size_t i = 1; i < calls_.size(); ++i) EXPECT_LE(calls_[i - 1].first, calls_[i].first);
