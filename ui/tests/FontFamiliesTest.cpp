@@ -38,10 +38,14 @@ TEST(FontFamiliesTest, EveryFamilyNamedIsInstalled) {
   std::set<std::string> installed;
   for (int i = 0; i < count; ++i) installed.insert(util::ToLowerAscii(pango_font_family_get_name(families[i])));
   g_free(families);
-  for (const char* face : kFaces)
-    for (const std::string& family : util::Split(PangoFamiliesFor(face), ','))
-      EXPECT_TRUE(installed.count(util::ToLowerAscii(family))) << family << " (for \"" << face
-                                                              << "\") is not installed: see scripts/setup";
+  for (const char* language : {"ja", "ko", "zh-tw", "zh-cn", "en"}) {
+    SetTextLanguage(language);
+    for (const char* face : kFaces)
+      for (const std::string& family : util::Split(PangoFamiliesFor(face), ','))
+        EXPECT_TRUE(installed.count(util::ToLowerAscii(family)))
+            << family << " (for \"" << face << "\" in " << language << ") is not installed: see scripts/setup";
+  }
+  SetTextLanguage("");
   EXPECT_TRUE(util::StartsWith(PangoFamiliesFor("Some Face"), "Some Face,")) << "an unknown face is still asked for first";
 }
 
@@ -59,6 +63,23 @@ TEST(FontFamiliesTest, EveryFaceDrawsEveryScriptOfTheLanguages) {
       EXPECT_EQ(unknown, 0) << "\"" << sample << "\" in " << face;
     }
   }
+}
+
+TEST(FontFamiliesTest, HanIsDrawnInTheRegionalDesignOfTheTextsLanguage) {
+  struct Case {
+    const char* language;
+    const char* sans;
+  } cases[] = {{"ja", "Noto Sans CJK JP"}, {"ko", "Noto Sans CJK KR"}, {"zh-tw", "Noto Sans CJK TC"},
+               {"zh-cn", "Noto Sans CJK SC"}, {"ru", "Noto Sans CJK SC"}};
+  for (const Case& c : cases) {
+    SetTextLanguage(c.language);
+    EXPECT_NE(PangoFamiliesFor("Tahoma").find(c.sans), std::string::npos) << c.language;
+    EXPECT_TRUE(util::StartsWith(PangoFamiliesFor("Microsoft YaHei"), c.sans)) << c.language;
+    EXPECT_TRUE(util::StartsWith(PangoFamiliesFor("Meiryo UI"), "Noto Sans CJK JP,")) << c.language;
+    EXPECT_TRUE(util::StartsWith(PangoFamiliesFor("batang"), "Noto Serif CJK KR,")) << c.language;
+  }
+  SetTextLanguage("");
+  EXPECT_TRUE(util::StartsWith(PangoFamiliesFor("Microsoft YaHei"), "Noto Sans CJK SC,"));
 }
 
 // Where the ink of the text's last line lies in a picture of it.
