@@ -7,16 +7,23 @@
 namespace core {
 
 namespace {
-bool SwitchOn(const char* key) {
-  return util::IniFile::Load(Settings::FilePath()).GetInt("Settings", key, 0) == 1;
+
+const SettingKey kAutoRun{"Settings", "AutoRun", "0"};
+const SettingKey kTestEnv{"Settings", "TestEnv", "0"};
+const SettingKey kCrashTest{"Settings", "CrashTest", "0"};
+
+bool SwitchOn(const SettingKey& key) {
+  return util::IniFile::Load(Settings::FilePath())
+             .GetInt(key.section, key.name, util::ParseLeadingInt(key.compiledDefault)) == 1;
 }
+
 }  // namespace
 
 std::string Settings::FilePath() { return platform::Platform::Current().SettingsFilePath(); }
 
-bool Settings::AutoRun() { return SwitchOn("AutoRun"); }
-bool Settings::TestEnv() { return SwitchOn("TestEnv"); }
-bool Settings::CrashTest() { return SwitchOn("CrashTest"); }
+bool Settings::AutoRun() { return SwitchOn(kAutoRun); }
+bool Settings::TestEnv() { return SwitchOn(kTestEnv); }
+bool Settings::CrashTest() { return SwitchOn(kCrashTest); }
 
 std::string Settings::Get(const SettingKey& key) {
   auto value = util::IniFile::Load(FilePath()).Get(key.section, key.name);
