@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/Environment.h"
+#include "platform/PrivateFiles.h"
 #include "platform/linux/NamedObjects.h"
 #include "util/IniFile.h"
 
@@ -30,7 +31,11 @@ std::string LinuxPlatform::Redirected(const char* variable) {
   if (!value.empty()) return value;
   for (const env::Redirection& location : env::kRedirections) {
     if (std::strcmp(location.variable, variable) != 0) continue;
-    return util::IniFile::Load(SettingsFilePath()).Get(env::kSettingsSection, location.settingKey).value_or("");
+    // Only a settings file nobody else could have written redirects anything (core/Settings.h
+    // logs the refusal).
+    std::string text;
+    if (ReadTrustedFile(SettingsFilePath(), &text) != FileTrust::Trusted) return "";
+    return util::IniFile::Parse(text).Get(env::kSettingsSection, location.settingKey).value_or("");
   }
   return "";
 }
