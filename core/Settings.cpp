@@ -7,8 +7,8 @@
 namespace core {
 
 namespace {
-bool SwitchOn(const char* key) {
-  return util::IniFile::Load(Settings::FilePath()).GetInt("Settings", key, 0) == 1;
+bool SwitchOn(const char* key, int64_t absent = 0) {
+  return util::IniFile::Load(Settings::FilePath()).GetInt("Settings", key, absent) == 1;
 }
 }  // namespace
 
@@ -17,6 +17,7 @@ std::string Settings::FilePath() { return platform::Platform::Current().Settings
 bool Settings::AutoRun() { return SwitchOn("AutoRun"); }
 bool Settings::TestEnv() { return SwitchOn("TestEnv"); }
 bool Settings::CrashTest() { return SwitchOn("CrashTest"); }
+bool Settings::AutoRunRestart() { return SwitchOn("AutoRunRestart", 1); }
 
 std::string Settings::Get(const SettingKey& key) {
   auto value = util::IniFile::Load(FilePath()).Get(key.section, key.name);

@@ -25,6 +25,9 @@ class Settings {
   static bool AutoRun();    // unattended test mode
   static bool TestEnv();    // test endpoints
   static bool CrashTest();  // crash test from the window's click handling
+  // AutoRun starts the program again after a finished install (the testers' endless loop);
+  // "AutoRunRestart" other than 1 ends the run after one install instead. Default 1.
+  static bool AutoRunRestart();
 
   static std::string Get(const SettingKey& key);
   // The value as a decimal integer; the compiled default when the file's value is not one.

@@ -139,12 +139,16 @@ void InstallFlow::forceExitAfterInstall(const PackageFiles& files) {
   LOG(INFO) << " Force Exit 5";
   const std::string self = os.OwnExecutablePath();
   LOG(INFO) << " Force Exit 6";
-  platform::SpawnRequest again;
-  again.program = self;
-  int error = 0;
-  auto started = os.Spawn(again, &error);
-  // The shell's result: above 32 when the program started.
-  LOG(INFO) << " Force Exit 7 error code = " << (started ? 42 : 2) << ", " << error;
+  if (core::Settings::AutoRunRestart()) {
+    platform::SpawnRequest again;
+    again.program = self;
+    int error = 0;
+    auto started = os.Spawn(again, &error);
+    // The shell's result: above 32 when the program started.
+    LOG(INFO) << " Force Exit 7 error code = " << (started ? 42 : 2) << ", " << error;
+  } else {
+    LOG(INFO) << " Force Exit 7 AutoRunRestart off: not started again";
+  }
   window_.PostClose();
   LOG(INFO) << " Force Exit 8";
 }
