@@ -182,6 +182,11 @@ std::string CConfigure::getRequestUrl() const {
   return requestUrl_;
 }
 
+std::string CConfigure::softwareVersion() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return Software_version;
+}
+
 void CConfigure::setRequestUrl(std::string url) {
   std::lock_guard<std::mutex> lock(mutex_);
   requestUrl_ = std::move(url);

@@ -44,6 +44,9 @@ class CConfigure {
   // Writes the configuration dump to the log, one line per item. Returns 1.
   int printContent() const;
   std::string getRequestUrl() const;
+  // Software_version read under the loads' lock: for threads that may run beside a load
+  // (telemetry asks for it from any reporting thread).
+  std::string softwareVersion() const;
   void reset();
 
   // Answer XML as the request stored it; the request and tests set it.

@@ -17,6 +17,7 @@ InstallFlow::InstallFlow(InstallWindow& window, config::CConfigure& configure, c
       labelTree_(labels),
       transfer_(transfer),
       options_(std::move(options)) {
+  languageIndex_ = options_.languageIndex;
   labels_.softwareName = labelText("Software_name");
   labels_.extraDownloadUrl = labelText("Extra_download_url");
   labels_.downloadUrl = labelText("Download_url");

@@ -122,7 +122,9 @@ class InstallFlow {
   int installDone() const { return installDone_; }
   bool launched() const { return launched_; }
   int64_t packageSize() const { return packageSize_; }
-  int languageIndex() const { return options_.languageIndex; }
+  // The window's language index: the user may change it until the install thread reads it.
+  int languageIndex() const { return languageIndex_; }
+  void setLanguageIndex(int index) { languageIndex_ = index; }
   // The download folder prepared at initialisation (the window's log file lives there).
   std::string downloadFolder() const { return downloadFolder_; }
 
@@ -165,6 +167,7 @@ class InstallFlow {
   std::atomic<bool> launched_{false};
   std::atomic<int64_t> packageSize_{0};
   std::atomic<int> gifDuration_{0};
+  std::atomic<int> languageIndex_{0};
 
   mutable std::mutex mutex_;
   std::string usedUrl_;

@@ -49,7 +49,7 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
 
   SetupCommandInput input;
   input.installFolder = getInstallFolder();
-  input.languageCode = SetupLanguageCode(options_.languageIndex, labels_.downloaderId);
+  input.languageCode = SetupLanguageCode(languageIndex_, labels_.downloaderId);
   const std::string temp = os.TempFolder();
   if (!temp.empty()) input.logPath = temp + "/" + SetupLogName(configure_.Software_name, LocalNow());
   input.extraSwitch = core::Settings::Get(kSetupExtraSwitch);
@@ -110,14 +110,14 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
   if (!configure_.Software_version.empty())
     reports::Event(vocab::category::kOther, vocab::action::kProductVersion, configure_.Software_version);
 
-  if (const char* label = ProductPageLabel(options_.languageIndex)) {
+  if (const char* label = ProductPageLabel(languageIndex_)) {
     const std::string page = labelText(label);
     if (!page.empty()) {
       LOG(INFO) << " Open Url: " << page;
       os.OpenWithDefaultApp(page);
     }
   }
-  HandOverLanguage(labels_.downloaderId, options_.languageIndex, configure_.Software_name);
+  HandOverLanguage(labels_.downloaderId, languageIndex_, configure_.Software_name);
   window_.PostCustomMessage(kMsgInstallFinished, 0);
 
   const double minutes = std::floor((os.TickCountMs() - downloadEndMs) / 60000.0 * 100.0) / 100.0;

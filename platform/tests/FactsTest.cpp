@@ -144,7 +144,12 @@ class ShellTest : public ::testing::Test {
 
 TEST_F(ShellTest, OpenWithDefaultAppPassesOneArgumentAndItsResult) {
   auto& os = Platform::Current();
-  EXPECT_FALSE(os.OpenWithDefaultApp("https://example.com/")) << "no xdg-open on the path";
+  {
+    // Only the (still empty) fake folder: a real xdg-open, which scripts/setup installs, would
+    // try to open the address with whatever the desktop offers.
+    ScopedEnv onlyFakes("PATH", bin_.c_str());
+    EXPECT_FALSE(os.OpenWithDefaultApp("https://example.com/")) << "no xdg-open on the path";
+  }
   FakeHelper("xdg-open", 0);
   EXPECT_TRUE(os.OpenWithDefaultApp("https://example.com/a b;$(x)"));
   EXPECT_TRUE(os.OpenWithDefaultApp("-rf"));

@@ -1,0 +1,98 @@
+// The other windows and parts the main window drives: message boxes, the carousel of the
+// installing page, the launch window, and the texts of the current language.
+#include "core/Log.h"
+#include "core/FuntionImpl.h"
+#include "install/FlowReports.h"
+#include "install/InstallFlow.h"
+#include "language/LanguageTable.h"
+#include "language/LanguageText.h"
+#include "telemetry/Vocabulary.h"
+#include "ui/toolkit/Combo.h"
+#include "ui/toolkit/ListLabelElement.h"
+#include "ui/toolkit/Option.h"
+#include "util/Strings.h"
+#include "window/main/InstallUIMainWnd.h"
+#include "window/main/StatusFormat.h"
+
+namespace window {
+
+// ---- message boxes ----------------------------------------------------------------------------
+
+int InstallUIMainWnd::ShowMessageBox(int kind) {
+  LOG(INFO) << " ShowMsgBox: " << kind;
+  // The skinned boxes join here; until then a box counts as dismissed.
+  return 2;
+}
+
+// ---- the carousel -----------------------------------------------------------------------------
+
+int InstallUIMainWnd::CountCarouselFrames() {
+  int frames = 0;
+  while (Images().Load(util::Format("skin\\anima\\%d.png", frames + 1))) ++frames;
+  return frames;
+}
+
+void InstallUIMainWnd::StartCarousel() {
+  if (!carouselDots_.empty()) carouselDots_.front()->Selected(true);
+  if (carouselArea_) carouselArea_->SetBkImage("skin\\anima\\1.png");
+  if (carouselFrames_ > 1) SetTimer(kTimerCarousel, carouselPeriodMs_);
+}
+
+void InstallUIMainWnd::StopCarousel() { KillTimer(kTimerCarousel); }
+
+void InstallUIMainWnd::OnCarouselDotSelected(ui::Control* sender) {
+  for (size_t i = 0; i < carouselDots_.size() && i < 5; ++i) {
+    if (carouselDots_[i] != sender) continue;
+    SetTimer(kTimerCarousel, carouselPeriodMs_);
+    return;
+  }
+}
+
+void InstallUIMainWnd::OnCarouselTimer() {}
+
+// ---- the launch window ----------------------------------------------------------------------
+
+void InstallUIMainWnd::RunLaunchWindowModal(const std::string& quotedProductPath, int seconds) {
+  // The animated launch window joins here; until then the product is started directly.
+  if (core::FuntionImpl::StartTargetMainExe(quotedProductPath, adminFlag_) == -1)
+    install::reports::FlowError(telemetry::vocab::flow::kProductStartFailed);
+}
+
+// ---- languages ----------------------------------------------------------------------------
+
+void InstallUIMainWnd::ApplyInitialLanguage() {
+  const int wanted = languageIndex_;
+  int chosen = 0;
+  if (languageCombo_) {
+    auto visible = [this](int i) {
+      const ui::ListLabelElement* item = languageCombo_->GetItemAt(i);
+      return item && item->IsVisible();
+    };
+    chosen = -1;
+    if (visible(wanted)) chosen = wanted;
+    else if (visible(0)) chosen = 0;
+    for (int i = 0; chosen < 0 && i < languageCombo_->GetCount(); ++i)
+      if (visible(i)) chosen = i;
+    if (chosen < 0) chosen = 0;
+    else languageCombo_->SelectItem(chosen);
+  }
+  languageIndex_ = chosen;
+  if (flow_) flow_->setLanguageIndex(chosen);
+  ApplyLanguage();
+}
+
+void InstallUIMainWnd::ApplyLanguage() {
+  const int index = languageIndex_;
+  statusFormat_ = language::LanguageText("install_page", "install_label", index);
+  spaceNeedFormat_ = language::LanguageText("install_page", "space_need", index);
+  spaceFreeFormat_ = language::LanguageText("install_page", "space_free", index);
+  if (spaceFree_) spaceFree_->SetText(RenderNumberFormat(spaceFreeFormat_, freeSpaceGb_));
+  if (spaceNeed_) spaceNeed_->SetText(RenderTextFormat(spaceNeedFormat_, productSizeText()));
+}
+
+std::string InstallUIMainWnd::productSizeText() const {
+  const ui::Control* label = FindControl("ProductSize");
+  return label ? label->GetText() : "";
+}
+
+}  // namespace window
