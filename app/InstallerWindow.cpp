@@ -1,0 +1,32 @@
+#include "app/InstallerWindow.h"
+
+#include "language/LanguageText.h"
+#include "platform/Platform.h"
+#include "ui/toolkit/Markup.h"
+#include "window/main/InstallUIMainWnd.h"
+
+namespace app {
+
+InstallerWindow::InstallerWindow() = default;
+InstallerWindow::~InstallerWindow() = default;
+
+bool InstallerWindow::Open(const LaunchContext& context) {
+  window::InstallUIMainWnd::Options options;
+  options.releaseInstanceMutex = context.releaseInstanceMutex;
+  window_ = std::make_unique<window::InstallUIMainWnd>(context.windowClassName, options);
+  if (!window_->CreateMainWindow(window::InstallUIMainWnd::kTitle)) return false;
+  window_->CenterWindow();
+  window_->ShowWindow(true);
+  return true;
+}
+
+void InstallerWindow::WaitForAllThreadExit() {
+  if (window_) window_->WaitForAllThreadExit();
+}
+
+void ShowUnsupportedSystemNotice(int languageIndex) {
+  const std::string text = language::LanguageText("message_page", "NotSupportSystemDesText", languageIndex);
+  platform::Platform::Current().ShowSystemMessage("", ui::ParseMarkup(text).plain);
+}
+
+}  // namespace app
