@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "core/OsInfo.h"
 #include "core/Reporter.h"
-#include "download/CLibcurlTool.h"
+#include "http/Transfer.h"
 #include "platform/Platform.h"
 #include "telemetry/Vocabulary.h"
 
@@ -34,8 +34,13 @@ int CConfigure::getDownloadInfoXml(bool synchronous) {
   std::string body;
   CURLcode result = CURLE_URL_MALFORMAT;
   if (!request.url.empty()) {
-    CLibcurlTool http(curl_easy_init());  // a fresh handle for this request, released with it
-    result = http.httpGetWithin(request.url, body, core::Settings::GetInt(kConfigRequestTimeoutMs));
+    http::Transfer transfer;  // a fresh handle for this request, released with it
+    http::Limits limits;
+    limits.timeLimitMs = core::Settings::GetInt(kConfigRequestTimeoutMs);
+    result = transfer.Begin(request.url, limits);
+    // The answer is capped: a server that streams without end fails the request at the cap.
+    transfer.ReceiveText(&body);
+    if (result == CURLE_OK) result = transfer.Perform();
   }
 
   core::Reporter& reporter = core::CurrentReporter();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -46,17 +47,33 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   const int workers = workerCount_ > 0 ? workerCount_ : defaultWorkerCount(os.LogicalProcessorCount());
   const std::string host = HostOf(url);
 
+  failureDetail_.clear();
   CDownloader downloader(url, localPath, taskInfoPath, workers);
   auto stopAndReset = [&](int code) {
     downloader.setState(CDownloader::kStop);
     downloader.waitForCoordinator(kCoordinatorWaitMs);
     cdnSummary = downloader.getCdnSummary();
+    const bool nothingHeld = !downloader.anyByteClaimed();
+    if (failureDetail_.empty()) failureDetail_ = downloader.lastFailure();
     downloader.reset();
+    // A run that got no byte leaves nothing behind that a later run could mistake for a
+    // download to resume: no task-info, and no empty local file it created.
+    if (nothingHeld) {
+      std::error_code ignored;
+      std::filesystem::remove(taskInfoPath, ignored);
+      if (std::filesystem::file_size(localPath, ignored) == 0 && !ignored) std::filesystem::remove(localPath, ignored);
+    }
     return code;
   };
 
   EnumErrorCode r = downloader.downloadInit(0, "Download");
-  if (r != kDownloadSuccess) return stopAndReset(r);
+  if (r != kDownloadSuccess) {
+    if (r == kLocalFileNotOpened)
+      failureDetail_ = std::strerror(downloader.threadManager().openError());
+    else
+      failureDetail_ = downloader.taskManager().probeFailure();
+    return stopAndReset(r);
+  }
 
   downloader.setState(CDownloader::kRunning);
   core::CurrentReporter().AddUserLog_funnelPair(false, false, telemetry::vocab::category::kDownload,
@@ -110,6 +127,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   downloader.reset();
 
   if (p.downloadedBytes < contentLength) {
+    failureDetail_ = downloader.lastFailure();
     LOG(INFO) << " lenth is error, less than remote file.";
     return kShorterThanRemote;
   }

@@ -33,6 +33,9 @@ class CDownLoadImpl {
   // none saw CDN headers). UTF-8 URL and path; `flag` is not used.
   int SuperDownloadFile(const std::string& url, const std::string& localPath, std::string& cdnSummary,
                         int flag = 0);
+  // What made the last SuperDownloadFile fail, in a few words ("connection refused"); empty
+  // after a success or when nothing more is known than the result.
+  const std::string& failureDetail() const { return failureDetail_; }
 
   // MD5 of the file (32 lower-case hex digits; the digest of no data when the file cannot
   // be read), recorded with `version` in the side file path + ".db" ("<version>###<md5>"),
@@ -50,4 +53,5 @@ class CDownLoadImpl {
   int workerCount_ = 0;
   int64_t noProgressLimitMs_ = kNoProgressLimitMs;
   int64_t watchdogPauseMs_ = 50;
+  std::string failureDetail_;
 };

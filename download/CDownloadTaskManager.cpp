@@ -19,15 +19,6 @@ namespace vocab = telemetry::vocab;
 namespace {
 
 constexpr int kSizeAttempts = 5;
-// Passes of the probe that each move one redirect hop along; a server that keeps sending
-// "Location:" with 200 would otherwise never let the probe end.
-constexpr int kMaxProbePasses = 10;
-
-std::string UpToLineEnd(const std::string& text, size_t from) {
-  if (from > text.size()) return "";
-  auto end = text.find("\r\n", from);
-  return text.substr(from, end == std::string::npos ? std::string::npos : end - from);
-}
 
 void ReportFlowError(const char* code) {
   core::CurrentReporter().AddEvent(vocab::category::kOther, vocab::action::kFlowError, code, false);
@@ -53,65 +44,55 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code, std::string& cdnT
     return known;
   }
   code = CURLE_OK;
-  CLibcurlTool tool(curl_easy_init());
-  for (int passes = 1;; ++passes) {
-    LOG(INFO) << "befor getContentLength GetHeader";
-    std::string heads;
-    long status = 0;
-    code = tool.httpGet(remoteUrl_, heads, status);
-    LOG(INFO) << "after getContentLength GetHeader";
+  CLibcurlTool tool;
+  LOG(INFO) << "befor getContentLength GetHeader";
+  ProbeAnswer answer;
+  code = tool.httpGet(remoteUrl_, answer);
+  LOG(INFO) << "after getContentLength GetHeader";
+  const http::ResponseHeads& heads = answer.heads;
 
-    size_t cacheAt = heads.find("CF-Cache-Status:");
-    size_t rayAt = heads.find("CF-RAY:");
-    size_t dashAt = rayAt == std::string::npos ? std::string::npos : heads.find('-', rayAt + 7);
-    if (cacheAt != std::string::npos && dashAt != std::string::npos) {
-      std::string cacheStatus = UpToLineEnd(heads, cacheAt + 16);
-      std::string location = UpToLineEnd(heads, dashAt + 1);
-      LOG(INFO) << " Cdn result: " << cacheStatus << ", " << location;
-      core::CurrentReporter().AddEvent(vocab::category::kDownload, vocab::action::kGa4CdnStatus,
-                                       (location + "/" + cacheStatus).c_str(), false);
-    } else if (size_t xCacheAt = heads.find("X-Cache: "); xCacheAt != std::string::npos) {
-      cdnText = UpToLineEnd(heads, xCacheAt + 9);
-      LOG(INFO) << " Cdn result: " << cdnText;
-      core::CurrentReporter().AddEvent(vocab::category::kDownload, vocab::action::kGa4CdnStatus, cdnText.c_str(),
-                                       false);
-    }
-
-    if (status != 200) {
-      cdnText.clear();
-      return 0;
-    }
-    size_t locationAt = heads.find("Location:");
-    if (locationAt == std::string::npos) {
-      size_t rangeAt = heads.find("Content-Range:");
-      size_t lengthAt = heads.find("Content-Length:");
-      if (rangeAt == std::string::npos && lengthAt == std::string::npos) return 0;
-      std::string number;
-      if (rangeAt != std::string::npos) {
-        size_t slash = heads.find('/', rangeAt);
-        number = slash == std::string::npos ? "" : heads.substr(slash + 1, 32);
-      } else {
-        number = util::Trim(heads.substr(lengthAt + 15, 32));
-      }
-      int64_t length = number.empty() || !std::isdigit(static_cast<unsigned char>(number[0]))
-                           ? 0
-                           : util::ParseLeadingInt(number);
-      LOG(INFO) << " Get Contentlength = " << length;
-      download::RememberContentLength(remoteUrl_, length);
-      return length;
-    }
-    remoteUrl_ = UpToLineEnd(heads, locationAt + 9 + 1);
-    if (code == CURLE_TOO_MANY_REDIRECTS && passes >= 10) {
-      LOG(INFO) << " Get Contentlength = " << 0 << ", error CURLE_TOO_MANY_REDIRECTS";
-      cdnText.clear();
-      return 0;
-    }
-    if (passes >= kMaxProbePasses) {
-      LOG(INFO) << " Get Contentlength = " << 0 << ", error too many redirect passes";
-      cdnText.clear();
-      return 0;
-    }
+  // CDN headers, by name in any case, wherever in the chain they came.
+  auto cacheStatus = heads.FindRawInAny("CF-Cache-Status");
+  auto ray = heads.FindRawInAny("CF-RAY");
+  const size_t dash = ray ? ray->find('-') : std::string::npos;
+  if (cacheStatus && dash != std::string::npos) {
+    // The status keeps the blank after its colon, as the product has always reported it.
+    const std::string location = util::Trim(ray->substr(dash + 1));
+    LOG(INFO) << " Cdn result: " << *cacheStatus << ", " << location;
+    core::CurrentReporter().AddEvent(vocab::category::kDownload, vocab::action::kGa4CdnStatus,
+                                     (location + "/" + *cacheStatus).c_str(), false);
+  } else if (auto xCache = heads.FindRawInAny("X-Cache")) {
+    cdnText = util::Trim(*xCache);
+    LOG(INFO) << " Cdn result: " << cdnText;
+    core::CurrentReporter().AddEvent(vocab::category::kDownload, vocab::action::kGa4CdnStatus, cdnText.c_str(),
+                                     false);
   }
+
+  if (answer.status != 200) {
+    probeFailure_ = code != CURLE_OK ? tool.describe(code)
+                                     : "the server answered " + std::to_string(answer.status);
+    cdnText.clear();
+    return 0;
+  }
+  // The probe followed the redirects itself; the tasks fetch from where they led, so each
+  // segment does not pay for the hops again.
+  if (answer.redirects > 0 && !answer.effectiveUrl.empty()) remoteUrl_ = answer.effectiveUrl;
+  std::string number;
+  if (auto range = heads.Find("Content-Range")) {
+    size_t slash = range->find('/');
+    number = slash == std::string::npos ? "" : range->substr(slash + 1);
+  } else if (auto length = heads.Find("Content-Length")) {
+    number = *length;
+  } else {
+    probeFailure_ = "the answer gave no length";
+    return 0;
+  }
+  int64_t length = 0;
+  if (!util::ParseInt64(util::Trim(number), &length) || length < 0) length = 0;
+  if (length == 0) probeFailure_ = "the answer gave no usable length";
+  LOG(INFO) << " Get Contentlength = " << length;
+  download::RememberContentLength(remoteUrl_, length);
+  return length;
 }
 
 EnumErrorCode CDownloadTaskManager::generateDownloadTask(int /*flag*/, const std::string& label) {

@@ -34,9 +34,12 @@ class CDownloadTaskManager : public CTaskManager {
   // Resumes from the task-info file when it fits the remote file and the local file,
   // otherwise deletes both and generates afresh.
   EnumErrorCode loadDownloadTask(int flag, const std::string& label);
-  // Remote length, 0 on failure; `code` gets the last probe's result, `cdnText` the
-  // X-Cache text seen (when any).
+  // Remote length, 0 on failure; `code` gets the probe's result, `cdnText` the X-Cache text
+  // seen (when any). One probe follows up to 5 redirects; after redirects the remote URL
+  // becomes the URL that answered.
   int64_t getContentLength(CURLcode& code, std::string& cdnText);
+  // Why the last probe gave no length, in a few words ("connection refused").
+  const std::string& probeFailure() const { return probeFailure_; }
 
   // Writes the task-info file. Positions are read under the file guard (when set), so the
   // file never claims a byte that was not handed to the local file first.
@@ -81,5 +84,6 @@ class CDownloadTaskManager : public CTaskManager {
   int64_t contentLength_ = 0;
   int64_t downloadTime_ = 0;
   platform::NamedMutex* fileGuard_ = nullptr;
+  std::string probeFailure_;
   std::vector<std::pair<std::string, int64_t>> loadedLengths_;  // (RemotePath, length) read, unchecked
 };

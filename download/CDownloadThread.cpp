@@ -3,10 +3,11 @@
 #include "core/Log.h"
 #include "download/CTask.h"
 
-CDownloadThread::CDownloadThread(platform::NamedMutex* fileMutex, std::FILE* file) : CThread(fileMutex), file_(file) {
-  CURL* curl = curl_easy_init();
-  if (!curl) LOG(INFO) << "  m_pCurl init error !!!";
-  tool_ = std::make_unique<CLibcurlTool>(curl);
+CDownloadThread::CDownloadThread(platform::NamedMutex* fileMutex, std::FILE* file,
+                                 std::shared_ptr<download::DownloadShared> shared)
+    : CThread(fileMutex), file_(file), shared_(std::move(shared)) {
+  tool_ = std::make_unique<CLibcurlTool>();
+  if (!tool_->hasHandle()) LOG(INFO) << "  m_pCurl init error !!!";
 }
 
 CDownloadThread::~CDownloadThread() = default;
@@ -18,10 +19,15 @@ void CDownloadThread::run() {
     return;
   }
   // A segment whose position sits on EndPos without the end byte written asks for that byte.
-  CURLcode code = tool_->httpDownloadContent(task->RemotePath, task->DownloadedPos.load(), task->EndPos, this);
+  const int64_t first = task->DownloadedPos.load();
+  CURLcode code = tool_->httpDownloadContent(task->RemotePath, first, task->EndPos, this);
   if (code == CURLE_OK && task->isComplete()) {
     task->TaskStatus.store(CTask::kFinished);
   } else {
+    const std::string why = !answer_.refusal.empty() ? answer_.refusal
+                            : code != CURLE_OK      ? tool_->describe(code)
+                                                    : "the answer ended early";
+    shared_->noteFailure("bytes " + std::to_string(first) + "-" + std::to_string(task->EndPos) + ": " + why);
     task->RequestTimes.fetch_add(1);
     task->TaskStatus.store(CTask::kFailed);
   }

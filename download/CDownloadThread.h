@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "download/CLibcurlTool.h"
 #include "download/CThread.h"
+#include "download/DownloadShared.h"
 
 namespace platform {
 class NamedMutex;
@@ -21,13 +23,16 @@ struct SegmentAnswer {
   int64_t askedFirst = 0;
   long status = 0;
   int64_t rangeStart = -1;  // -1: no Content-Range seen in this head
+  std::string encoding;     // Content-Encoding, empty when none
   bool checked = false;     // the body's first block was checked
   bool accepted = false;
+  std::string refusal;      // why the answer was refused, for a person; empty when it was not
 };
 
 class CDownloadThread : public CThread {
  public:
-  CDownloadThread(platform::NamedMutex* fileMutex, std::FILE* file);
+  CDownloadThread(platform::NamedMutex* fileMutex, std::FILE* file,
+                  std::shared_ptr<download::DownloadShared> shared = std::make_shared<download::DownloadShared>());
   ~CDownloadThread() override;
 
   // Fetches the stored task's missing bytes once; the task ends finished (1) or failed (2).
@@ -40,6 +45,7 @@ class CDownloadThread : public CThread {
 
  private:
   std::FILE* file_;
+  std::shared_ptr<download::DownloadShared> shared_;
   std::unique_ptr<CLibcurlTool> tool_;
   SegmentAnswer answer_;
 };

@@ -43,6 +43,7 @@ int CDownloadThreadManager::createThreads(int count) {
       file_ = openLocalFile(&error);
     }
   }
+  openError_ = error;
   if (!file_) {
     LOG(INFO) << "after kill local file is NULL error code = " << error;
     core::CurrentReporter().AddEvent(telemetry::vocab::category::kOther, telemetry::vocab::action::kOpenFileErrCode,
@@ -50,7 +51,7 @@ int CDownloadThreadManager::createThreads(int count) {
     return -1;
   }
   LOG(INFO) << " Create threads and init: " << count;
-  for (int i = 0; i < count; ++i) adopt(new CDownloadThread(fileMutex(), file_));
+  for (int i = 0; i < count; ++i) adopt(new CDownloadThread(fileMutex(), file_, shared_));
   return static_cast<int>(threads_.size());
 }
 

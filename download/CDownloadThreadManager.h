@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "download/CThreadManager.h"
+#include "download/DownloadShared.h"
 
 class CDownloadThreadManager : public CThreadManager {
  public:
@@ -20,6 +22,9 @@ class CDownloadThreadManager : public CThreadManager {
   bool localFileExists() const;
   void closeFile();
   std::FILE* file() const { return file_; }
+  // The system's code of the last failed open (0 when it opened).
+  int openError() const { return openError_; }
+  const std::shared_ptr<download::DownloadShared>& shared() const { return shared_; }
 
  private:
   // fopen with the update rule; `error` gets errno.
@@ -27,4 +32,6 @@ class CDownloadThreadManager : public CThreadManager {
 
   std::string localPath_;
   std::FILE* file_ = nullptr;
+  int openError_ = 0;
+  std::shared_ptr<download::DownloadShared> shared_ = std::make_shared<download::DownloadShared>();
 };

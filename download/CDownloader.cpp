@@ -150,6 +150,12 @@ std::string CDownloader::getCdnSummary() const {
   return "T(" + cacheResult + ");C(" + traces + ")";
 }
 
+bool CDownloader::anyByteClaimed() const {
+  for (const CTask* task : taskManager_.allTasks())
+    if (task->DownloadedPos.load() > task->StartPos || task->TaskStatus.load() == CTask::kFinished) return true;
+  return false;
+}
+
 void CDownloader::reset() {
   taskManager_.clearTasks();
   taskManager_.setFileGuard(nullptr);

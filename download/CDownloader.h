@@ -58,6 +58,10 @@ class CDownloader {
   void updateProgress();
   // After the coordinator ended: tasks cleared, file closed, workers released, idle again.
   void reset();
+  // Some task holds a byte in the local file (before reset).
+  bool anyByteClaimed() const;
+  // The last failed segment attempt in a few words; empty when none failed.
+  std::string lastFailure() const { return threadManager_.shared()->lastFailure(); }
 
   CDownloadTaskManager& taskManager() { return taskManager_; }
   CDownloadThreadManager& threadManager() { return threadManager_; }

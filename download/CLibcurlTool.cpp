@@ -1,62 +1,28 @@
 #include "download/CLibcurlTool.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
 #include "core/Log.h"
 #include "download/CDownloadThread.h"
 #include "download/CTask.h"
+#include "http/HeaderLine.h"
 #include "platform/Platform.h"
 #include "util/Strings.h"
-
-#ifndef BRINDLE_CA_BUNDLE
-#define BRINDLE_CA_BUNDLE ""
-#endif
-
-namespace download {
-const core::SettingKey kCaBundleSetting{"Download", "CaBundle", BRINDLE_CA_BUNDLE};
-}  // namespace download
 
 namespace {
 
 constexpr const char* kInitFail = " curl easy init fail !!!";
 
-size_t AppendTo(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
-
-// The line is the header `name` ("name:" at its start, in any case; HTTP/2 sends lower case).
-bool IsHeader(const std::string& line, const std::string& name) {
-  return line.size() > name.size() && line[name.size()] == ':' &&
-         util::EqualsIgnoreCaseAscii(line.substr(0, name.size()), name);
-}
-
-// Status of a status line ("HTTP/1.1 206 Partial Content", "HTTP/2 206"); 0 when not one.
-long StatusOfLine(const std::string& line) {
-  if (line.compare(0, 5, "HTTP/") != 0) return 0;
-  auto space = line.find(' ');
-  return space == std::string::npos ? 0 : static_cast<long>(util::ParseLeadingInt(line.substr(space + 1)));
-}
-
-// First byte of "Content-Range: bytes A-B/T"; -1 when the line does not have that form.
-int64_t RangeStartOfLine(const std::string& line) {
-  auto colon = line.find(':');
-  if (colon == std::string::npos) return -1;
-  std::string value = util::Trim(line.substr(colon + 1));
+// First byte of a Content-Range value "bytes A-B/T"; -1 when it does not have that form.
+int64_t RangeStartOf(const std::string& value) {
   if (!util::StartsWith(util::ToLowerAscii(value), "bytes ")) return -1;
-  value = util::Trim(value.substr(6));
-  auto dash = value.find('-');
+  std::string range = util::Trim(value.substr(6));
+  auto dash = range.find('-');
   int64_t start = 0;
-  if (dash == std::string::npos || !util::ParseInt64(value.substr(0, dash), &start)) return -1;
+  if (dash == std::string::npos || !util::ParseInt64(range.substr(0, dash), &start)) return -1;
   return start;
-}
-
-// The text of `line` from `from` up to its "\r\n" (or its end).
-std::string UpToLineEnd(const std::string& line, size_t from) {
-  if (from >= line.size()) return "";
-  auto end = line.find("\r\n", from);
-  return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
 void AddToTrace(CTask* task, const std::string& text, bool prepend) {
@@ -69,130 +35,96 @@ void AddToTrace(CTask* task, const std::string& text, bool prepend) {
 
 }  // namespace
 
-CLibcurlTool::CLibcurlTool(CURL* curl) : curl_(curl) {}
+CLibcurlTool::CLibcurlTool(bool withHandle) : transfer_(withHandle) {}
 
-CLibcurlTool::~CLibcurlTool() {
-  if (curl_) curl_easy_cleanup(curl_);
-}
+CLibcurlTool::~CLibcurlTool() = default;
 
-CURLcode CLibcurlTool::applyTls(CURL* curl) {
-  CURLcode code = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  if (code == CURLE_OK) code = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  std::string bundle = core::Settings::Get(download::kCaBundleSetting);
-  if (code == CURLE_OK && !bundle.empty()) code = curl_easy_setopt(curl, CURLOPT_CAINFO, bundle.c_str());
-  return code;
-}
-
-namespace {
-// The options both GET forms share after the reset: body GET (headOnly false) or head probe.
-void SetGetOptions(CURL* curl, const std::string& url, bool headOnly, std::string* buffer) {
-  curl_easy_reset(curl);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_NOBODY, headOnly ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_HEADER, headOnly ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  if (headOnly) {
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 5L);
-  }
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendTo);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, buffer);
-}
-}  // namespace
-
-CURLcode CLibcurlTool::httpGet(const std::string& url, std::string& body) { return httpGetWithin(url, body, 0); }
-
-CURLcode CLibcurlTool::httpGetWithin(const std::string& url, std::string& body, int64_t timeLimitMs) {
-  if (!curl_) {
+CURLcode CLibcurlTool::httpGet(const std::string& url, std::string& body) {
+  if (!transfer_.ok()) {
     LOG(INFO) << kInitFail;
     return CURLE_FAILED_INIT;
   }
   std::string buffer;
-  SetGetOptions(curl_, url, false, &buffer);
-  if (timeLimitMs > 0) curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimitMs));
-  CURLcode code = applyTls(curl_);
-  if (code != CURLE_OK) return code;
-  code = curl_easy_perform(curl_);
+  CURLcode code = transfer_.Begin(url, http::Limits{});
+  transfer_.ReceiveText(&buffer);
+  if (code == CURLE_OK) code = transfer_.Perform();
   body = buffer;
   return code;
 }
 
-CURLcode CLibcurlTool::httpGet(const std::string& url, std::string& heads, long& status) {
-  if (!curl_) {
+CURLcode CLibcurlTool::httpGet(const std::string& url, ProbeAnswer& answer) {
+  if (!transfer_.ok()) {
     LOG(INFO) << kInitFail;
     return CURLE_FAILED_INIT;
   }
-  std::string buffer;
-  SetGetOptions(curl_, url, true, &buffer);
-  CURLcode code = applyTls(curl_);
+  http::Limits limits;
+  limits.connectTimeoutSeconds = 5;
+  limits.timeLimitMs = 20000;
+  CURLcode code = transfer_.Begin(url, limits);
+  std::string ignored;
+  transfer_.ReceiveText(&ignored);
+  if (code == CURLE_OK) code = curl_easy_setopt(transfer_.handle(), CURLOPT_NOBODY, 1L);
   if (code != CURLE_OK) {
     figureError(code);
     return code;
   }
-  code = curl_easy_perform(curl_);
-  status = 0;
-  curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
-  heads = buffer.substr(0, kProbeTextLimit);
+  code = transfer_.Perform();
+  answer.status = transfer_.status();
+  answer.effectiveUrl = transfer_.effectiveUrl();
+  answer.redirects = transfer_.redirectCount();
+  answer.heads = transfer_.heads();
   if (code != CURLE_OK) figureError(code);
   return code;
 }
 
 CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t first, int64_t last,
-                                           CDownloadThread* thread) {
+                                           CDownloadThread* thread, const std::atomic<bool>* cancel) {
   CTask* task = thread->currentTask();
   std::string range = std::to_string(first) + "-" + std::to_string(last);
   LOG(INFO) << " Request Range: (" << task->TaskId.load() << ", " << (last - first) << ") " << range;
-  if (!curl_) {
+  if (!transfer_.ok()) {
     LOG(INFO) << kInitFail;
     return CURLE_FAILED_INIT;
   }
-  curl_easy_reset(curl_);
   thread->answer() = SegmentAnswer{};
   thread->answer().askedFirst = first;
+  http::Limits limits;
+  limits.connectTimeoutSeconds = 3;
+  limits.timeLimitMs = 20000;
+  CURLcode code = transfer_.Begin(url, limits);
+  CURL* curl = transfer_.handle();
   struct curl_slist* headers = curl_slist_append(nullptr, kUserAgentHeader);
-  curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl_, CURLOPT_TIMEOUT, 20L);
-  curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, 3L);
-  curl_easy_setopt(curl_, CURLOPT_RANGE, range.c_str());
-  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, downloadFunc);
-  curl_easy_setopt(curl_, CURLOPT_WRITEDATA, thread);
-  curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, HeaderCallback);
-  curl_easy_setopt(curl_, CURLOPT_HEADERDATA, thread);
-  CURLcode code = applyTls(curl_);
-  if (code == CURLE_OK) code = curl_easy_perform(curl_);
+  curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, downloadFunc);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, thread);
+  transfer_.OnHeader(HeaderCallback, thread);
+  if (cancel) transfer_.CancelWhen(cancel);
+  if (code == CURLE_OK) code = transfer_.Perform();
   if (code != CURLE_OK) figureError(code);
   // The handle keeps a pointer to the list until the next reset: drop it from the handle
   // before freeing it.
-  curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
   return code;
 }
 
 CURLcode CLibcurlTool::HttpPost(const std::string& url, const std::string& body, std::string& response) {
-  CURL* curl = curl_easy_init();
-  if (!curl) {
+  http::Transfer post;  // its own handle, released with it
+  if (!post.ok()) {
     LOG(INFO) << kInitFail;
     return CURLE_FAILED_INIT;
   }
+  http::Limits limits;
+  limits.connectTimeoutSeconds = 8;
+  limits.timeLimitMs = 10000;
+  limits.maxRedirects = -1;
   std::string buffer;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 8L);
-  curl_easy_setopt(curl, CURLOPT_POST, 1L);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendTo);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
-  CURLcode code = applyTls(curl);
-  if (code == CURLE_OK) code = curl_easy_perform(curl);
-  curl_easy_cleanup(curl);
+  CURLcode code = post.Begin(url, limits);
+  post.ReceiveText(&buffer);
+  if (code == CURLE_OK) code = curl_easy_setopt(post.handle(), CURLOPT_POST, 1L);
+  if (code == CURLE_OK) code = curl_easy_setopt(post.handle(), CURLOPT_POSTFIELDS, body.c_str());
+  if (code == CURLE_OK) code = post.Perform();
   response = buffer;
   return code;
 }
@@ -240,13 +172,22 @@ size_t CLibcurlTool::downloadFunc(char* data, size_t size, size_t count, void* u
   const size_t n = size * count;
   if (!answer.checked) {
     // Only the asked range may reach the file: not an error page, not a whole file sent
-    // with 200, not a range that starts elsewhere.
+    // with 200, not a range that starts elsewhere, not a body the server compressed (the
+    // engine never asks for compression, so such a body is not the file's bytes).
     answer.checked = true;
+    const bool identity = answer.encoding.empty() || util::EqualsIgnoreCaseAscii(answer.encoding, "identity");
     answer.accepted = answer.status == 206 && answer.rangeStart == answer.askedFirst &&
-                      answer.askedFirst == task->DownloadedPos.load();
-    if (!answer.accepted)
+                      answer.askedFirst == task->DownloadedPos.load() && identity;
+    if (!answer.accepted) {
       LOG(INFO) << " Thread: " << task->TaskId.load() << " refused answer: status " << answer.status
-                << ", range start " << answer.rangeStart << ", asked " << answer.askedFirst;
+                << ", range start " << answer.rangeStart << ", asked " << answer.askedFirst
+                << (identity ? "" : ", encoding " + answer.encoding);
+      answer.refusal = answer.status == 200   ? "the server ignored the asked range"
+                       : answer.status != 206 ? "the server answered " + std::to_string(answer.status)
+                       : !identity            ? "the server compressed the answer (" + answer.encoding + ")"
+                                              : "the answer started at byte " + std::to_string(answer.rangeStart) +
+                                         ", not " + std::to_string(answer.askedFirst);
+    }
   }
   if (!answer.accepted) return 0;
 
@@ -284,39 +225,46 @@ size_t CLibcurlTool::HeaderCallback(char* data, size_t size, size_t count, void*
   CTask* task = thread->currentTask();
   const size_t n = size * count;
   if (!data || n == 0) return n;
-  std::string line(data, n);
+  const std::string line(data, n);
 
   // Every response head (a redirect's too) starts afresh; the last one is what the body
-  // writer checks.
+  // writer checks. Header names are matched whole and in any case (HTTP/2 sends them in
+  // lower case).
   SegmentAnswer& answer = thread->answer();
-  if (long status = StatusOfLine(line)) {
+  std::string value;
+  if (long status = http::StatusOfLine(line)) {
+    const int64_t askedFirst = answer.askedFirst;
+    answer = SegmentAnswer{};
+    answer.askedFirst = askedFirst;
     answer.status = status;
-    answer.rangeStart = -1;
-  } else if (IsHeader(line, "Content-Range")) {
-    answer.rangeStart = RangeStartOfLine(line);
+  } else if (http::IsHeader(line, "Content-Range", &value)) {
+    answer.rangeStart = RangeStartOf(value);
+  } else if (http::IsHeader(line, "Content-Encoding", &value)) {
+    answer.encoding = value;
   }
 
   if (task->ContentLength == 0) return n;
-  if (line.find("CF-RAY:") != std::string::npos) {
-    auto dash = line.find('-', 7);
-    if (dash != std::string::npos) AddToTrace(task, UpToLineEnd(line, dash + 1), true);
+  if (http::IsHeader(line, "CF-RAY", &value)) {
+    auto dash = value.find('-');
+    if (dash != std::string::npos) AddToTrace(task, value.substr(dash + 1), true);
     return n;
   }
-  if (line.find("CF-Cache-Status:") != std::string::npos) {
-    AddToTrace(task, UpToLineEnd(line, 17), false);
+  if (http::IsHeader(line, "CF-Cache-Status", &value)) {
+    AddToTrace(task, value, false);
     return n;
   }
-  // The total must match. Only the header itself counts: a line that merely names it
-  // ("Access-Control-Expose-Headers: Content-Range") is not an answer about the range.
-  if (IsHeader(line, "Content-Range")) {
-    auto slash = line.rfind('/');
+  if (http::IsHeader(line, "Content-Range", &value)) {
+    auto slash = value.rfind('/');
     if (slash == std::string::npos) {
       LOG(INFO) << " HeaderCallback error2: " << line;
+      answer.refusal = "the answer's range gave no file length";
       return 0;
     }
-    int64_t total = util::ParseLeadingInt(line.substr(slash + 1));
+    int64_t total = util::ParseLeadingInt(value.substr(slash + 1));
     if (total == task->ContentLength) return n;
     LOG(INFO) << " HeaderCallback error1: " << task->ContentLength << " != " << line;
+    answer.refusal = "the server gave the file's length as " + value.substr(slash + 1) + ", not " +
+                     std::to_string(task->ContentLength);
     return 0;
   }
   return n;

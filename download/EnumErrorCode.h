@@ -14,3 +14,8 @@ enum EnumErrorCode {
   kTooManyRedirects = 13,     // the length probe ran into too many redirects
   kLocalFileMissingOrSmall = 15,
 };
+
+namespace download {
+// What a result means, in a few words for a person.
+const char* ResultText(int result);
+}  // namespace download

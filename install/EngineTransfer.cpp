@@ -1,7 +1,5 @@
 #include "install/EngineTransfer.h"
 
-#include <curl/curl.h>
-
 #include "download/CDownLoadImpl.h"
 #include "download/CLibcurlTool.h"
 
@@ -22,10 +20,11 @@ bool EngineTransfer::checkMD5(const std::string& path, const std::string& expect
 std::string EngineTransfer::fileMd5(const std::string& path) { return CDownLoadImpl::fileMd5(path); }
 
 int EngineTransfer::ProbeStatus(const std::string& url, long* status) {
-  CLibcurlTool tool(curl_easy_init());
-  std::string heads;
-  *status = 0;
-  return tool.httpGet(url, heads, *status);
+  CLibcurlTool tool;
+  ProbeAnswer answer;
+  CURLcode code = tool.httpGet(url, answer);
+  *status = answer.status;
+  return code;
 }
 
 }  // namespace install

@@ -206,6 +206,17 @@ TEST_F(DownloadInfoServerTest, SilentServerIsGivenUpAfterTheTimeLimit) {
   EXPECT_EQ(reporter_.events(), (std::vector<std::string>{"Other/FlowError/DL002", "Other/SyncGetCbsTime/0"}));
 }
 
+TEST_F(DownloadInfoServerTest, AnEndlessAnswerEndsAtTheCapAndKeepsThePreviousAnswer) {
+  role_->SetEndless(true);
+  CConfigure configure(683, 1033, 622);
+  configure.setAnswerXml("<Downloader/>");
+  configure.getDownloadInfoXml(true);
+  EXPECT_EQ(configure.answerXml(), "<Downloader/>");
+  // The write error of a text answer past its cap, with the capped length received.
+  EXPECT_EQ(log_.startingWith(" GetCbsInfo New interface("),
+            std::vector<std::string>{" GetCbsInfo New interface(test): 23, 262144" + OsLogSuffix()});
+}
+
 TEST_F(DownloadInfoServerTest, BackgroundAnswerIsAppliedUnlessTheInstallThreadTookOver) {
   // Not abandoned: the background thread applies its answer.
   {

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstring>
 
 #include "download/CDownloadThread.h"
@@ -36,11 +37,11 @@ TEST(FigureError, WritesTheLineOfEachCodeAndANumberForTheRest) {
 
 TEST(FigureError, NullHandleFailsEveryRequestWithoutATransfer) {
   core::testing::LogCapture log;
-  CLibcurlTool tool(nullptr);
+  CLibcurlTool tool(false);
   std::string body;
-  long status = 0;
+  ProbeAnswer answer;
   EXPECT_EQ(tool.httpGet("http://127.0.0.1:1/", body), CURLE_FAILED_INIT);
-  EXPECT_EQ(tool.httpGet("http://127.0.0.1:1/", body, status), CURLE_FAILED_INIT);
+  EXPECT_EQ(tool.httpGet("http://127.0.0.1:1/", answer), CURLE_FAILED_INIT);
   EXPECT_TRUE(log.contains(" curl easy init fail !!!"));
 }
 
@@ -128,7 +129,7 @@ TEST_F(SegmentTest, ContentRangeTotalMustMatchTheRemoteLength) {
 
 TEST_F(SegmentTest, WritesOnlyTheAskedRangeAndCutsTheSurplus) {
   const std::string content = Serve("/pkg", 1000);
-  CLibcurlTool tool(curl_easy_init());
+  CLibcurlTool tool;
   struct Case {
     const char* name;
     std::string query;
@@ -142,6 +143,8 @@ TEST_F(SegmentTest, WritesOnlyTheAskedRangeAndCutsTheSurplus) {
       {"range ignored", "?ignore_range=1", CURLE_WRITE_ERROR, 100, false},
       {"range elsewhere", "?lie_start=0", CURLE_WRITE_ERROR, 100, false},
       {"total differs", "?lie_total=999", CURLE_WRITE_ERROR, 100, false},
+      {"compressed unasked", "?encoding=gzip", CURLE_WRITE_ERROR, 100, false},
+      {"identity encoding", "?encoding=identity", CURLE_OK, 199, true},
       {"cut short", "?cut=40", CURLE_PARTIAL_FILE, 140, false},
   };
   for (const Case& c : cases) {
@@ -171,7 +174,7 @@ TEST_F(SegmentTest, WritesOnlyTheAskedRangeAndCutsTheSurplus) {
 
 TEST_F(SegmentTest, ASegmentThatStopsBeforeItsEndByteIsNotComplete) {
   const std::string content = Serve("/pkg", 1000);
-  CLibcurlTool tool(curl_easy_init());
+  CLibcurlTool tool;
   // 99 bytes arrive: the position sits on EndPos, but the byte at EndPos is missing.
   CTask& task = Task(100, 199, 1000);
   EXPECT_EQ(tool.httpDownloadContent(server_.Url("/pkg?cut=99"), 100, 199, thread_.get()), CURLE_PARTIAL_FILE);
@@ -185,9 +188,23 @@ TEST_F(SegmentTest, ASegmentThatStopsBeforeItsEndByteIsNotComplete) {
   EXPECT_EQ(FileBytes().substr(100), content.substr(100, 100));
 }
 
+TEST_F(SegmentTest, ADrippingServerEndsTheAttemptByTheMinimumSpeedRule) {
+  Serve("/pkg", 100000);
+  testsupport::WriteSettingsFile("[Network]\nMinSpeedBytesPerSecond=1000\nMinSpeedWindowSeconds=1\n");
+  CLibcurlTool tool;
+  CTask& task = Task(0, 99999, 100000);
+  auto start = std::chrono::steady_clock::now();
+  // One kilobyte, then nothing for minutes.
+  EXPECT_EQ(tool.httpDownloadContent(server_.Url("/pkg?throttle=5"), 0, 99999, thread_.get()),
+            CURLE_OPERATION_TIMEDOUT);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+  EXPECT_EQ(task.DownloadedPos.load(), 1024);
+  testsupport::RemoveSettingsFile();
+}
+
 TEST_F(SegmentTest, TheLastSegmentEndsOnTheFileLength) {
   const std::string content = Serve("/pkg", 1000);
-  CLibcurlTool tool(curl_easy_init());
+  CLibcurlTool tool;
   CTask& task = Task(0, 1000, 1000);
   EXPECT_EQ(tool.httpDownloadContent(server_.Url("/pkg"), 0, 1000, thread_.get()), CURLE_OK);
   EXPECT_EQ(task.DownloadedPos.load(), 1000);
@@ -206,26 +223,29 @@ class ProbeRole : public testserver::Role {
   }
 };
 
-TEST(Probe, HandsBackTheFirst2000BytesOfAllHeads) {
+TEST(Probe, KeepsEveryHeadAndTellsWhereTheRedirectsLed) {
   testserver::TestServer server;
   server.AddRole(std::make_unique<ProbeRole>());
   auto& host = server.AddRole(std::make_unique<testserver::PackageHostRole>());
   host.SetFile("/file", "0123456789");
   host.AddRedirect("/moved", "/file");
   ASSERT_TRUE(server.Start());
-  CLibcurlTool tool(curl_easy_init());
-  std::string heads;
-  long status = 0;
-  EXPECT_EQ(tool.httpGet(server.Url("/bigheads"), heads, status), CURLE_OK);
-  EXPECT_EQ(status, 200);
-  EXPECT_EQ(heads.size(), 2000u);
-  EXPECT_EQ(heads.rfind("HTTP/1.1 200", 0), 0u);
+  CLibcurlTool tool;
+  ProbeAnswer answer;
+  EXPECT_EQ(tool.httpGet(server.Url("/bigheads"), answer), CURLE_OK);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.redirects, 0);
+  // Headers beyond the first 2000 bytes are still there; only the logged text is cut.
+  EXPECT_EQ(answer.heads.Find("x-filler-59").value_or(""), std::string(40, 'f'));
+  EXPECT_EQ(answer.heads.loggedText().size(), http::ResponseHeads::kLoggedTextLimit);
+  EXPECT_EQ(answer.heads.loggedText().rfind("HTTP/1.1 200", 0), 0u);
 
-  EXPECT_EQ(tool.httpGet(server.Url("/moved"), heads, status), CURLE_OK);
-  EXPECT_EQ(status, 200);
-  EXPECT_NE(heads.find("HTTP/1.1 302"), std::string::npos);
-  EXPECT_NE(heads.find("Location: " + server.Url("/file")), std::string::npos);
-  EXPECT_NE(heads.find("Content-Length: 10"), std::string::npos);
+  EXPECT_EQ(tool.httpGet(server.Url("/moved"), answer), CURLE_OK);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.redirects, 1);
+  EXPECT_EQ(answer.effectiveUrl, server.Url("/file"));
+  EXPECT_EQ(answer.heads.responseCount(), 2u);
+  EXPECT_EQ(answer.heads.Find("Content-Length").value_or(""), "10");
   EXPECT_EQ(server.RequestsTo("/file").at(0).method, "HEAD");
 }
 

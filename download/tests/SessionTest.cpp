@@ -172,18 +172,8 @@ TEST_F(SessionTest, AKilledDownloadResumesByteExactAndRefetchesLittle) {
   slow.throttle = 4 * kMiB;  // two connections: about 16 s for the whole file
   host_->AddFault("/big.exe", slow);
 
-  platform::SpawnRequest request;
-  request.program = BRINDLE_FETCH;
-  request.args = {"--workers", "2", server_.Url("/big.exe"), Local("big.exe")};
-  int error = 0;
-  auto child = platform::Platform::Current().Spawn(request, &error);
-  ASSERT_NE(child, nullptr) << error;
   // Kill it at about half: from the bytes the server has sent in finished answers.
-  for (int i = 0; i < 300 && BytesServed("/big.exe") < kSize / 2; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_TRUE(child->Kill());
-  child->Wait(5000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the server notices the closed connections
+  FetchAndKill(server_, "/big.exe", Local("big.exe"), 2, kSize / 2);
   const int64_t firstRun = BytesServed("/big.exe");
   ASSERT_GT(firstRun, kSize / 3);
   ASSERT_LT(firstRun, kSize);

@@ -3,20 +3,12 @@
 #include <curl/curl.h>
 
 #include "core/Log.h"
+#include "http/Transfer.h"
 #include "core/Settings.h"
 #include "telemetry/TelemetrySettings.h"
 #include "util/Strings.h"
 
 namespace telemetry::report {
-
-namespace {
-
-size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
-}
-
-}  // namespace
 
 std::string ExceptionReportBody(ExceptionKind kind, int downloaderId, int configSource,
                                 const std::string& configRequestUrl, const std::string& packageUrl) {
@@ -40,20 +32,18 @@ std::string ExceptionReportUrl(const std::string& configGlobalHost) {
 
 int SendExceptionReport(ExceptionKind kind, const std::string& url, const std::string& body) {
   std::string response;
-  CURLcode rc = CURLE_FAILED_INIT;
-  if (CURL* curl = curl_easy_init()) {
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 8L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
-    rc = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-  }
+  http::Transfer transfer;
+  http::Limits limits;
+  limits.connectTimeoutSeconds = 8;
+  limits.timeLimitMs = 10000;
+  limits.maxRedirects = -1;
+  CURLcode rc = transfer.Begin(url, limits);
+  transfer.ReceiveText(&response);
+  if (rc == CURLE_OK) rc = curl_easy_setopt(transfer.handle(), CURLOPT_POST, 1L);
+  if (rc == CURLE_OK)
+    rc = curl_easy_setopt(transfer.handle(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  if (rc == CURLE_OK) rc = curl_easy_setopt(transfer.handle(), CURLOPT_POSTFIELDS, body.c_str());
+  if (rc == CURLE_OK) rc = transfer.Perform();
   LOG(INFO) << (kind == ExceptionKind::TooManyRedirects ? " Send error report1, response is "
                                                          : " Send error report2, response is ")
             << response << ", return " << static_cast<int>(rc);

@@ -11,6 +11,7 @@
 
 #include "core/LaunchRules.h"
 #include "core/Settings.h"
+#include "http/Transfer.h"
 #include "platform/Platform.h"
 #include "telemetry/TelemetryDefaults.h"
 #include "telemetry/TelemetrySettings.h"
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 namespace telemetry::report {
 
 namespace {
-
-size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
-}
 
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -121,7 +117,8 @@ int CollectAndUploadLogs(const std::string& logFileName, const std::string& clos
 int UploadLogArchive(const std::string& archivePath, const std::string& uploadName, const std::string& productId,
                      const std::string& version, const std::string& catalogue) {
   if (archivePath.size() <= 4) return -1;
-  CURL* curl = curl_easy_init();
+  http::Transfer transfer;
+  CURL* curl = transfer.handle();
   if (!curl) {
     std::cerr << "Failed to initialize cURL";
     return -2;
@@ -153,23 +150,19 @@ int UploadLogArchive(const std::string& archivePath, const std::string& uploadNa
 
   std::string answer;
   const std::string url = core::Settings::Get(settings::kLogUploadUrl) + "/v1/productLogUpload";
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  http::Limits limits;
   // The window stays open until the upload ends: bound it.
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(core::Settings::GetInt(settings::kLogUploadTimeoutMs)));
-
-  CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  limits.timeLimitMs = core::Settings::GetInt(settings::kLogUploadTimeoutMs);
+  limits.maxRedirects = -1;
+  CURLcode rc = transfer.Begin(url, limits);
+  transfer.ReceiveText(&answer);
+  if (rc == CURLE_OK) rc = curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  if (rc == CURLE_OK) rc = curl_easy_setopt(curl, CURLOPT_MIMEPOST, form);
+  if (rc == CURLE_OK) rc = transfer.Perform();
+  const long status = transfer.status();
   std::cout << "Response from server:\n" << answer << std::endl;
-  curl_easy_cleanup(curl);
+  curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_mime_free(form);
   curl_slist_free_all(headers);
   if (rc != CURLE_OK) return -3;

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "http/Transfer.h"
+
 #include <ctime>
 #include <fstream>
 
@@ -11,11 +13,6 @@
 namespace telemetry::weblog {
 
 namespace {
-
-size_t AppendBody(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
-  return size * count;
-}
 
 void LogFailure(const char* format, int code) { AppendClientErrorLog(util::Format(format, code)); }
 
@@ -57,55 +54,39 @@ std::string CurlHttpClient::GetResponse() const {
 }
 
 int CurlHttpClient::Post(const std::string& url, const std::string& headerLine, const std::string& body) {
-  CURL* curl = curl_easy_init();
-  if (!curl) {
+  http::Transfer transfer;
+  if (!transfer.ok()) {
     AppendClientErrorLog("Failed to create CURL connection\n");
     return CURLE_FAILED_INIT;
   }
   std::string received;
-  curl_slist* headers = nullptr;
-  CURLcode rc = CURLE_OK;
   const std::string proxy = Proxy();
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-  if (!proxy.empty()) curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
-
-  if ((rc = curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L)) != CURLE_OK) {
-    LogFailure("Failed to set connection time out [%d]\n", rc);
-  } else if ((rc = curl_easy_setopt(curl, CURLOPT_TIMEOUT, 40L)) != CURLE_OK) {
-    LogFailure("Failed to set time out [%d]\n", rc);
-  } else if ((rc = curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendBody)) != CURLE_OK) {
-    LogFailure("Failed to set CURLOPT_WRITEFUNCTION [%d]\n", rc);
-  } else if ((rc = curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L)) != CURLE_OK) {
-    LogFailure("Failed to CURLOPT_FOLLOWLOCATION [%d]\n", rc);
-  } else if ((rc = curl_easy_setopt(curl, CURLOPT_URL, url.c_str())) != CURLE_OK) {
-    LogFailure("Failed to set CURLOPT_URL [%d]\n", rc);
-  } else if ((headers = curl_slist_append(nullptr, headerLine.c_str())),
-             (rc = curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers)) != CURLE_OK) {
-    LogFailure("Failed to set CURLOPT_HTTPHEADER [%d]\n", rc);
-  } else if ((rc = curl_easy_setopt(curl, CURLOPT_POST, 1L)) != CURLE_OK) {
-    LogFailure("Failed to set CURLOPT_POST [%d]\n", rc);
-  } else if ((rc = curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()))) !=
-                 CURLE_OK ||
-             (rc = curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str())) != CURLE_OK) {
-    LogFailure("Failed to set CURLOPT_POSTFIELDS [%d]\n", rc);
-  } else if ((rc = curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received)) != CURLE_OK) {
-    LogFailure("Failed to set CURLOPT_WRITEDATA [%d]\n", rc);
-  } else if ((rc = curl_easy_perform(curl)) != CURLE_OK) {
+  http::Limits limits;
+  limits.connectTimeoutSeconds = 30;
+  limits.timeLimitMs = 40000;
+  CURLcode rc = transfer.Begin(url, limits);
+  transfer.ReceiveText(&received);
+  CURL* curl = transfer.handle();
+  curl_slist* headers = curl_slist_append(nullptr, headerLine.c_str());
+  auto set = [&](CURLoption option, auto value) {
+    if (rc == CURLE_OK) rc = curl_easy_setopt(curl, option, value);
+  };
+  set(CURLOPT_ACCEPT_ENCODING, "");
+  if (!proxy.empty()) set(CURLOPT_PROXY, proxy.c_str());
+  set(CURLOPT_HTTPHEADER, headers);
+  set(CURLOPT_POST, 1L);
+  set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  set(CURLOPT_POSTFIELDS, body.c_str());
+  if (rc != CURLE_OK) {
+    LogFailure("Failed to set up the request [%d]\n", rc);
+  } else if ((rc = transfer.Perform()) != CURLE_OK) {
     LogFailure("Failed to perform request [%d]\n", rc);
   } else {
-    long status = 0;
-    if ((rc = curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status)) != CURLE_OK) {
-      LogFailure("Failed to perform request [%d]\n", rc);
-    } else {
-      std::lock_guard<std::mutex> lock(mutex_);
-      responses_[std::this_thread::get_id()] = Response{status, std::move(received)};
-    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    responses_[std::this_thread::get_id()] = Response{transfer.status(), std::move(received)};
   }
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
   curl_slist_free_all(headers);
-  curl_easy_cleanup(curl);
   return rc;
 }
 

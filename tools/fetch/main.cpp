@@ -4,8 +4,8 @@
 //
 // Runs one download session into OUTPUT (task-info OUTPUT.xml beside it, so a second run
 // resumes; the program log goes to OUTPUT.log), draws a progress bar when standard error is
-// a terminal, prints "result: <code>" last and exits 0 only for result 1 (and, with --md5,
-// a matching digest).
+// a terminal, ends with "result: <code> (<what it means>[: <why>])" on standard error and
+// exits 0 only for result 1 (and, with --md5, a matching digest).
 #include <curl/curl.h>
 
 #include <chrono>
@@ -20,8 +20,21 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: brindle-fetch [--workers N] [--md5 HEX] URL OUTPUT\n"
+    "\n"
+    "Downloads URL (http or https) into OUTPUT over several ranged connections. An\n"
+    "interrupted download resumes on the next run from OUTPUT.xml; the log is OUTPUT.log.\n"
+    "\n"
+    "  --workers N  connections at once (default: the larger of 4 and 8/5 of the CPUs)\n"
+    "  --md5 HEX    check the finished file against this MD5 digest\n"
+    "  --help       this text\n"
+    "\n"
+    "The last line on standard error is \"result: N (...)\"; the exit status is 0 for a\n"
+    "complete (and, with --md5, matching) file, 1 otherwise, 2 for a wrong command line.\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: brindle-fetch [--workers N] [--md5 HEX] URL OUTPUT\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -85,6 +98,10 @@ int main(int argc, char** argv) {
   std::string md5, url, output;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
     if (arg == "--workers" && i + 1 < argc) {
       workers = std::atoi(argv[++i]);
       if (workers <= 0) return Usage();
@@ -117,11 +134,12 @@ int main(int argc, char** argv) {
   bool digestOk = true;
   if (result == kDownloadSuccess && !md5.empty()) {
     digestOk = CDownLoadImpl::checkMD5(output, md5, "", "brindle-fetch");
-    if (!digestOk) std::printf("md5 mismatch: got %s\n", CDownLoadImpl::fileMd5(output).c_str());
+    if (!digestOk) std::fprintf(stderr, "md5 mismatch: got %s\n", CDownLoadImpl::fileMd5(output).c_str());
   }
-  if (!cdnSummary.empty()) std::printf("cdn: %s\n", cdnSummary.c_str());
-  std::printf("result: %d\n", result);
-  std::fflush(stdout);
+  if (!cdnSummary.empty()) std::fprintf(stderr, "cdn: %s\n", cdnSummary.c_str());
+  const std::string& detail = session.failureDetail();
+  std::fprintf(stderr, "result: %d (%s%s%s)\n", result, download::ResultText(result), detail.empty() ? "" : ": ",
+               detail.c_str());
   curl_global_cleanup();
   return result == kDownloadSuccess && digestOk ? 0 : 1;
 }

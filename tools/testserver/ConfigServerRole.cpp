@@ -91,6 +91,11 @@ void ConfigServerRole::SetStallMs(int64_t ms) {
   stallMs_ = ms;
 }
 
+void ConfigServerRole::SetEndless(bool endless) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  endless_ = endless;
+}
+
 bool ConfigServerRole::WaitForQueries(size_t count, int64_t timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
   return queryArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return queries_ >= count; });
@@ -100,7 +105,7 @@ void ConfigServerRole::Serve(const httplib::Request& req, httplib::Response& res
   std::string body;
   int status;
   int64_t stallMs;
-  bool raw;
+  bool raw, endless;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++queries_;
@@ -108,6 +113,7 @@ void ConfigServerRole::Serve(const httplib::Request& req, httplib::Response& res
     body = raw ? body_ : DownloaderDocument(elements_);
     status = status_;
     stallMs = stallMs_;
+    endless = endless_;
   }
   queryArrived_.notify_all();
   server_->Note(req, "answer", raw ? "body" : "document");
@@ -117,6 +123,16 @@ void ConfigServerRole::Serve(const httplib::Request& req, httplib::Response& res
     return;
   }
   res.status = status;
+  if (endless) {
+    server_->Note(req, "answer", "endless");
+    TestServer* server = server_;
+    res.set_chunked_content_provider("text/xml; charset=utf-8", [server](size_t offset, httplib::DataSink& sink) {
+      static const std::string filler(65536, ' ');
+      const std::string& block = offset == 0 ? std::string("<Downloader>") + filler : filler;
+      return !server->stopping() && sink.write(block.data(), block.size());
+    });
+    return;
+  }
   res.set_content(body, "text/xml; charset=utf-8");
 }
 

@@ -7,6 +7,7 @@
 //                         without its closing tag...
 //   SetStatus(n)          the HTTP status (200 by default; the body goes with any status)
 //   SetStallMs(ms)        wait this long before answering (a server that does not answer)
+//   SetEndless(true)      a body that starts like a document and never ends
 // WaitForQueries lets a test act while a query is still being answered (the server's own
 // records only list answered requests). Every answered query carries the notes "answer" ("document", "body") and "stall" in its
 // record; the query itself is the record's `query`.
@@ -43,6 +44,7 @@ class ConfigServerRole : public Role {
   void SetBody(std::string body);
   void SetStatus(int status);
   void SetStallMs(int64_t ms);
+  void SetEndless(bool endless);
   // Waits until `count` queries have arrived (answered or not); false on timeout.
   bool WaitForQueries(size_t count, int64_t timeoutMs);
 
@@ -56,6 +58,7 @@ class ConfigServerRole : public Role {
   std::string body_;
   int status_ = 200;
   int64_t stallMs_ = 0;
+  bool endless_ = false;
   size_t queries_ = 0;
   std::condition_variable queryArrived_;
 };

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -46,6 +47,8 @@ Fault FaultFromQuery(const httplib::Request& req) {
   f.lieStart = num("lie_start", -1);
   f.ignoreRange = num("ignore_range", 0) != 0;
   f.throttle = num("throttle", 0);
+  f.lieLength = num("lie_length", -1);
+  if (req.has_param("encoding")) f.encoding = req.get_param_value("encoding");
   return f;
 }
 
@@ -74,6 +77,11 @@ std::string Fault::Describe() const {
   if (lieStart >= 0) add("lie_start", lieStart);
   if (ignoreRange) add("ignore_range", 1);
   if (throttle) add("throttle", throttle);
+  if (!encoding.empty()) {
+    if (out.tellp() > 0) out << ",";
+    out << "encoding=" << encoding;
+  }
+  if (lieLength >= 0) add("lie_length", lieLength);
   return out.str();
 }
 
@@ -157,6 +165,11 @@ void PackageHostRole::AddFault(const std::string& path, Fault fault, int times) 
   faults_[path].push_back(FaultRule{std::move(fault), times});
 }
 
+void PackageHostRole::SetHeadStyle(HeadStyle style) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  style_ = style;
+}
+
 void PackageHostRole::ClearFaults(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   faults_.erase(path);
@@ -179,14 +192,16 @@ bool PackageHostRole::TakeFault(const std::string& path, const std::string& meth
 
 void PackageHostRole::Serve(const httplib::Request& req, httplib::Response& res) {
   File file;
+  HeadStyle style;
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    style = style_;
     auto redirect = redirects_.find(req.path);
     if (redirect != redirects_.end()) {
       const std::string& to = redirect->second.first;
       std::string location = to.compare(0, 1, "/") == 0 ? server_->Url(to) : to;
       res.status = redirect->second.second;
-      res.set_header("Location", location);
+      res.set_header(style.lowerCaseNames ? "location" : "Location", location);
       server_->Note(req, "redirect", location);
       return;
     }
@@ -209,9 +224,20 @@ void PackageHostRole::Serve(const httplib::Request& req, httplib::Response& res)
   server_->Note(req, "fault", fault.Describe());
   server_->Note(req, "bytes", "0");
 
-  if (!file.cdn.cfRay.empty()) res.set_header("CF-RAY", file.cdn.cfRay);
-  if (!file.cdn.cfCacheStatus.empty()) res.set_header("CF-Cache-Status", file.cdn.cfCacheStatus);
-  if (!file.cdn.xCache.empty()) res.set_header("X-Cache", file.cdn.xCache);
+  auto header = [&](std::string name, const std::string& value) {
+    if (style.lowerCaseNames)
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    res.set_header(name, value);
+  };
+  for (size_t i = 0, written = 0; written < style.fillerBytes; ++i) {
+    std::string name = "A-Filler-" + std::to_string(i);
+    header(name, std::string(60, 'f'));
+    written += name.size() + 64;
+  }
+  if (style.contentLocation) header("Content-Location", "/elsewhere" + req.path);
+  if (!file.cdn.cfRay.empty()) header("CF-RAY", file.cdn.cfRay);
+  if (!file.cdn.cfCacheStatus.empty()) header("CF-Cache-Status", file.cdn.cfCacheStatus);
+  if (!file.cdn.xCache.empty()) header("X-Cache", file.cdn.xCache);
 
   if (fault.status) {
     res.status = fault.status;
@@ -220,12 +246,12 @@ void PackageHostRole::Serve(const httplib::Request& req, httplib::Response& res)
     return;
   }
 
-  res.set_header("Accept-Ranges", "bytes");
+  header("Accept-Ranges", "bytes");
   int64_t from = 0, to = size - 1;
   if (ranged && !fault.ignoreRange) {
     if (first >= size) {
       res.status = 416;
-      res.set_header("Content-Range", "bytes */" + std::to_string(size));
+      header("Content-Range", "bytes */" + std::to_string(size));
       return;
     }
     from = first;
@@ -233,7 +259,7 @@ void PackageHostRole::Serve(const httplib::Request& req, httplib::Response& res)
     int64_t claimedStart = fault.lieStart >= 0 ? fault.lieStart : from;
     int64_t claimedTotal = fault.lieTotal >= 0 ? fault.lieTotal : size;
     res.status = 206;
-    res.set_header("Content-Range", "bytes " + std::to_string(claimedStart) + "-" +
+    header("Content-Range", "bytes " + std::to_string(claimedStart) + "-" +
                                         std::to_string(claimedStart + (to - from)) + "/" +
                                         std::to_string(claimedTotal));
   } else {
@@ -241,6 +267,11 @@ void PackageHostRole::Serve(const httplib::Request& req, httplib::Response& res)
   }
 
   const int64_t length = std::max<int64_t>(0, to - from + 1) + fault.surplus;
+  if (!fault.encoding.empty()) header("Content-Encoding", fault.encoding);
+  if (req.method == "HEAD") {
+    header("Content-Length", std::to_string(fault.lieLength >= 0 ? fault.lieLength : length));
+    return;
+  }
   if (length == 0) {
     res.set_content("", "application/octet-stream");
     return;

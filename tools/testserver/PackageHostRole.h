@@ -15,6 +15,11 @@
 //   lie_start=N     claim N as the first byte in Content-Range (the body is still the range)
 //   ignore_range=1  answer 200 with the whole file, whatever the Range asked
 //   throttle=BPS    send at most BPS bytes per second on this response
+//   encoding=NAME   label the body "Content-Encoding: NAME" (the bytes go as they are), the
+//                   way a server compresses what it was never asked to compress
+//   lie_length=N    a HEAD answer claims Content-Length N
+// HEAD answers are written by the role alone (no body, its own Content-Length), so the
+// head style (SetHeadStyle) shapes every header a probe sees.
 // Every answered request carries a note "fault" (the faults applied, "" when none) and
 // "bytes" (body bytes actually sent) in its record.
 #pragma once
@@ -48,8 +53,19 @@ struct Fault {
   int64_t lieStart = -1;
   bool ignoreRange = false;
   int64_t throttle = 0;
+  std::string encoding;
+  int64_t lieLength = -1;
   // Human-readable form used in the request records, e.g. "cut=1000,stall=3000".
   std::string Describe() const;
+};
+
+// How the role writes its heads, as the servers of the world do: header names in lower case
+// (legal in HTTP/1.1, what HTTP/2 always sends), a Content-Location on every answer, and a
+// block of filler headers that sort before Content-Length (long CSP or cookie headers).
+struct HeadStyle {
+  bool lowerCaseNames = false;
+  bool contentLocation = false;
+  size_t fillerBytes = 0;
 };
 
 // Deterministic bytes (a seeded xorshift) so tests compare whole files cheaply.
@@ -74,6 +90,7 @@ class PackageHostRole : public Role {
   // Faults added for a path apply in the order added; the first match wins.
   void AddFault(const std::string& path, Fault fault, int times = -1);
   void ClearFaults(const std::string& path);
+  void SetHeadStyle(HeadStyle style);
 
  private:
   struct File {
@@ -92,6 +109,7 @@ class PackageHostRole : public Role {
   std::map<std::string, File> files_;
   std::map<std::string, std::pair<std::string, int>> redirects_;
   std::map<std::string, std::vector<FaultRule>> faults_;
+  HeadStyle style_;
 };
 
 }  // namespace testserver

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/testserver/Http2Front.h"
 #include "tools/testserver/TestCertificates.h"
 
 namespace testserver {
@@ -53,13 +54,19 @@ TestServer::~TestServer() { Stop(); }
 
 void TestServer::AddRoleImpl(std::unique_ptr<Role> role) {
   if (!server_) {
-    if (options_.https) {
+    if (options_.https || options_.http2) {
       std::error_code ignored;
       tlsFolder_ = std::filesystem::temp_directory_path(ignored).string() + "/brindle-testserver-tls-XXXXXX";
       TestCertificates certs;
       if (mkdtemp(tlsFolder_.data()) && MakeTestCertificates(tlsFolder_, &certs)) {
-        server_ = std::make_unique<httplib::SSLServer>(certs.serverCertPath.c_str(), certs.serverKeyPath.c_str());
+        // With HTTP/2 the front speaks TLS; the server behind it on loopback stays plain.
+        if (options_.http2)
+          server_ = std::make_unique<httplib::Server>();
+        else
+          server_ = std::make_unique<httplib::SSLServer>(certs.serverCertPath.c_str(), certs.serverKeyPath.c_str());
         caBundlePath_ = certs.caCertPath;
+        certPath_ = certs.serverCertPath;
+        keyPath_ = certs.serverKeyPath;
       } else {
         std::fprintf(stderr, "testserver: cannot make test certificates in %s\n", tlsFolder_.c_str());
         server_ = std::make_unique<httplib::Server>();  // Start() refuses it below
@@ -137,7 +144,7 @@ void TestServer::Note(const httplib::Request& request, const std::string& key, c
 
 bool TestServer::Start() {
   if (!server_) server_ = std::make_unique<httplib::Server>();
-  if (options_.https && caBundlePath_.empty()) return false;
+  if ((options_.https || options_.http2) && caBundlePath_.empty()) return false;
   if (!server_->is_valid()) {
     std::fprintf(stderr, "testserver: server not valid (TLS set-up failed?)\n");
     return false;
@@ -163,8 +170,18 @@ bool TestServer::Start() {
   // would then wait for ever. Return only once it runs.
   for (int i = 0; i < 5000 && !server_->is_running(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (options_.http2) {
+    front_ = std::make_unique<Http2Front>();
+    if (!front_->Start(tlsFolder_, certPath_, keyPath_, port_)) {
+      front_.reset();
+      Stop();
+      return false;
+    }
+  }
   return true;
 }
+
+int TestServer::Port() const { return front_ ? front_->Port() : port_; }
 
 void TestServer::Stop() {
   {
@@ -172,6 +189,7 @@ void TestServer::Stop() {
     stopping_ = true;
   }
   stopCv_.notify_all();
+  if (front_) front_->Stop();
   if (server_) server_->stop();
   if (thread_.joinable()) thread_.join();
   if (!tlsFolder_.empty()) {
@@ -183,7 +201,7 @@ void TestServer::Stop() {
 
 std::string TestServer::BaseUrl() const {
   // TLS names the host so that the certificate's name check is exercised as in the field.
-  if (options_.https) return "https://localhost:" + std::to_string(port_);
+  if (options_.https || options_.http2) return "https://localhost:" + std::to_string(Port());
   return "http://" + options_.host + ":" + std::to_string(port_);
 }
 

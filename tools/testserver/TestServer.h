@@ -32,6 +32,7 @@ struct Response;
 
 namespace testserver {
 
+class Http2Front;
 class TestServer;
 
 // One outside party. Install adds routes through TestServer::Get / Post; it runs once,
@@ -68,6 +69,7 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;         // 0: an ephemeral port
   bool https = false;   // serve TLS with a certificate from a fresh test CA (see CaBundlePath)
+  bool http2 = false;   // serve HTTP/2 over TLS (an nginx front, see Http2Front.h); implies https
   std::string logPath;  // also append every JSON line to this file
   int threads = 64;     // connections served at once (stalled responses hold one each)
 };
@@ -97,7 +99,8 @@ class TestServer {
   // Ends every stalled response, closes the listener and waits for the serving thread.
   void Stop();
 
-  int Port() const { return port_; }
+  // The port clients connect to (the HTTP/2 front's with http2).
+  int Port() const;
   std::string BaseUrl() const;                    // "http://127.0.0.1:PORT" (https://localhost:PORT with TLS)
   std::string Url(const std::string& pathAndQuery) const;  // BaseUrl() + pathAndQuery
   // PEM file of the CA that signed the server's certificate (TLS only; empty otherwise).
@@ -139,6 +142,8 @@ class TestServer {
   int port_ = 0;
   std::string caBundlePath_;
   std::string tlsFolder_;
+  std::string certPath_, keyPath_;
+  std::unique_ptr<Http2Front> front_;
   std::atomic<bool> stopping_{false};
   std::mutex stopMutex_;
   std::condition_variable stopCv_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 
+#include "http/Transfer.h"
 #include "testsupport/Sandbox.h"
 #include "tools/testserver/PackageHostRole.h"
 #include "tools/testserver/TestServer.h"
@@ -17,29 +18,24 @@ struct Reply {
   std::string head, body;
 };
 
-size_t Append(char* data, size_t size, size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
-}
-
+// Requests go through the program's own HTTP layer, as every libcurl handle does; its
+// rules (verification, protocols) are what a client of these servers meets anyway.
 Reply Fetch(const std::string& url, const std::string& range = "", bool head = false, const std::string& ca = "",
             bool follow = false) {
   Reply r;
-  CURL* curl = curl_easy_init();
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
-  if (!range.empty()) curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
-  if (head) curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-  if (!ca.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
-  if (follow) curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Append);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &r.head);
-  r.code = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-  curl_easy_cleanup(curl);
+  if (!ca.empty()) testsupport::WriteSettingsFile("[Network]\nCaBundle=" + ca + "\n");
+  http::Transfer transfer;
+  http::Limits limits;
+  limits.timeLimitMs = 20000;
+  limits.maxRedirects = follow ? 5 : -1;
+  r.code = transfer.Begin(url, limits);
+  transfer.ReceiveText(&r.body, 1 << 30);
+  if (!range.empty()) curl_easy_setopt(transfer.handle(), CURLOPT_RANGE, range.c_str());
+  if (head) curl_easy_setopt(transfer.handle(), CURLOPT_NOBODY, 1L);
+  if (r.code == CURLE_OK) r.code = transfer.Perform();
+  r.status = transfer.status();
+  r.head = transfer.heads().loggedText();
+  if (!ca.empty()) testsupport::RemoveSettingsFile();
   return r;
 }
 
@@ -165,15 +161,7 @@ TEST_F(PackageHostTest, RedirectChainsAreFollowedAndLoopsNeverEnd) {
   EXPECT_EQ(chain.body, content_.substr(0, 10));
   EXPECT_NE(chain.head.find("Location: " + server_.Url("/b") + "\r\n"), std::string::npos);
 
-  CURL* curl = curl_easy_init();
-  std::string sink;
-  curl_easy_setopt(curl, CURLOPT_URL, server_.Url("/loop1").c_str());
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-  EXPECT_EQ(curl_easy_perform(curl), CURLE_TOO_MANY_REDIRECTS);
-  curl_easy_cleanup(curl);
+  EXPECT_EQ(Fetch(server_.Url("/loop1"), "", false, "", true).code, CURLE_TOO_MANY_REDIRECTS);
 }
 
 TEST_F(PackageHostTest, SizeChangesBetweenRunsAreSeenAtOnce) {
