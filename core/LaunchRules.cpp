@@ -2,10 +2,12 @@
 
 #include "core/Log.h"
 #include "platform/Platform.h"
+#include "util/Strings.h"
 
 namespace core {
 
-std::string DownloadBaseName(const std::string& url) {
+std::string DownloadBaseName(const std::string& fullUrl) {
+  const std::string url = util::UrlPathPart(fullUrl);
   size_t slash = url.rfind('/');
   if (slash == std::string::npos) return "";
   size_t dot = url.find('.', slash + 1);

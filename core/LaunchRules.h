@@ -6,8 +6,9 @@
 
 namespace core {
 
-// The text between the last "/" of the URL and the first "." after it; empty when either
-// is missing ("https://h/Brindle_setup.v2.exe" gives "Brindle_setup").
+// The text between the last "/" of the URL's path (query and fragment left out) and the
+// first "." after it; empty when either is missing ("https://h/Brindle_setup.v2.exe?t=a/b"
+// gives "Brindle_setup").
 std::string DownloadBaseName(const std::string& url);
 
 // The temporary folder joined with the URL's base name, created as a private folder (ours,

@@ -96,8 +96,11 @@ uint32_t GetDriveBusType(const std::string& path) {
 }
 
 bool IsExeName(const std::string& text) {
-  if (util::Utf16Length(text) < 4) return true;
-  return util::EndsWith(text, ".exe");
+  // CDN links carry tokens in the query ("setup.exe?v=2") and servers spell the extension
+  // either way: only the path decides, without regard to case.
+  const std::string path = util::UrlPathPart(text);
+  if (util::Utf16Length(path) < 4) return true;
+  return util::EndsWith(util::ToLowerAscii(path), ".exe");
 }
 
 std::string ChinaTimeTextOf(int64_t unixSeconds) {

@@ -32,7 +32,8 @@ void MoveToBestFixedDrive(std::string& path);
 // Bus type of the drive holding `path` (7 = USB); 0 when unknown.
 uint32_t GetDriveBusType(const std::string& path);
 
-// True for texts shorter than four characters, else when they end in ".exe" (case-sensitive).
+// Whether a URL or file name names an installer: judged on its path (before any "?" or "#"),
+// true when that is shorter than four characters or ends in ".exe" in any letter case.
 bool IsExeName(const std::string& text);
 
 using util::ReplaceAll;

@@ -16,6 +16,7 @@
 #include "core/Reporter.h"
 #include "download/CDownloader.h"
 #include "platform/Platform.h"
+#include "platform/PrivateFiles.h"
 #include "telemetry/Vocabulary.h"
 #include "util/Strings.h"
 
@@ -167,10 +168,7 @@ bool CDownLoadImpl::checkMD5(const std::string& path, const std::string& expecte
                              const std::string& version) {
   const std::string digest = fileMd5(path);
   LOG(INFO) << " MD5 of file " << path << " is " << digest;
-  if (std::FILE* side = std::fopen((path + ".db").c_str(), "wb")) {
-    const std::string line = version + "###" + digest;
-    std::fwrite(line.data(), 1, line.size(), side);
-    std::fclose(side);
-  }
-  return digest == expectedA || digest == expectedB;
+  // The version is the server's text: escaped, so it cannot break the side file's one line.
+  platform::WritePrivateFile(path + ".db", util::EscapeControlCharacters(version) + "###" + digest);
+  return util::EqualsIgnoreCaseAscii(digest, expectedA) || util::EqualsIgnoreCaseAscii(digest, expectedB);
 }

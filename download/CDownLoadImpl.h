@@ -38,8 +38,9 @@ class CDownLoadImpl {
   const std::string& failureDetail() const { return failureDetail_; }
 
   // MD5 of the file (32 lower-case hex digits; the digest of no data when the file cannot
-  // be read), recorded with `version` in the side file path + ".db" ("<version>###<md5>"),
-  // then compared exactly with `expectedA` and `expectedB`.
+  // be read), recorded with `version` in the side file path + ".db" ("<version>###<md5>", the
+  // version's control characters escaped), then compared with `expectedA` and `expectedB`
+  // without regard to case (servers write digests in either).
   static bool checkMD5(const std::string& path, const std::string& expectedA, const std::string& expectedB,
                        const std::string& version);
   // The digest alone, as checkMD5 computes it.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/PrivateFiles.h"
 #include "util/Strings.h"
 
 namespace download {
@@ -58,7 +59,9 @@ bool WriteTaskInfoFile(const std::string& path, const TaskInfo& info) {
   doc.Print(&printer);
 
   const std::string temporary = path + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "w");
+  // Never through a link planted under the temporary name; the rename then replaces
+  // whatever stood at the final name instead of writing through it.
+  std::FILE* file = platform::OpenPrivateStream(temporary, platform::PrivateOpen::Replace);
   if (!file) return false;
   size_t size = static_cast<size_t>(printer.CStrSize() - 1);  // without the terminating NUL
   bool ok = std::fwrite(printer.CStr(), 1, size, file) == size;

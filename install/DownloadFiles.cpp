@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "config/Configure.h"
+#include "core/LaunchRules.h"
 #include "core/Log.h"
 #include "core/SystemUtils.h"
 #include "install/InstallFlow.h"
@@ -15,59 +16,85 @@ namespace install {
 
 namespace {
 
-// The installer downloads into the shared temporary folder while running with raised
-// rights: its own folder there must be private, so nobody can swap the package between
-// the signature check and the run.
-bool MakeTempDownloadFolder(const std::string& path) {
-  return platform::Platform::Current().EnsurePrivateFolder(path);
-}
+// Names made from a folder or package name add at most this much: mkdtemp's ".XXXXXX", and
+// the extension with the task-info file's ".xml.part".
+constexpr size_t kFolderSuffixBytes = 7;
+constexpr size_t kPackageSuffixBytes = 4 + 9;
 
 void DeleteIfPresent(const std::string& path) {
   platform::Platform& os = platform::Platform::Current();
   if (os.FileExists(path)) os.DeleteFile(path);
 }
 
+// The installer downloads while running with raised rights, often into the shared temporary
+// folder: its folder there must be private, so nobody can plant links among its files or swap
+// the package between the signature check and the run. When the folder of the expected name
+// is not ours to use (another user made it, it is a link, the parent is read-only), a fresh
+// private folder takes its place. Empty when neither can be had.
+std::string UsablePrivateFolder(const std::string& wanted, const std::string& baseName) {
+  platform::Platform& os = platform::Platform::Current();
+  if (os.EnsurePrivateFolder(wanted)) return wanted;
+  LOG(INFO) << " The download folder " << wanted << " is not private to this user; not used";
+  const std::string fresh = os.CreateFreshPrivateFolder(baseName.empty() ? "brindle" : baseName);
+  if (fresh.empty()) {
+    LOG(INFO) << " No private download folder can be made in " << os.TempFolder();
+  } else {
+    LOG(INFO) << " Downloading into " << fresh << " instead";
+  }
+  return fresh;
+}
+
 }  // namespace
 
 std::string InstallFlow::getFolderBaseName() const {
-  const std::string& url = labels_.extraDownloadUrl;
-  const size_t slash = url.rfind('/');
-  const size_t dot = slash == std::string::npos ? std::string::npos : url.find('.', slash);
-  if (dot == std::string::npos) return SafeFileNamePart(labels_.softwareName);
-  return SafeFileNamePart(url.substr(slash + 1, dot - slash - 1));
+  const std::string base = core::DownloadBaseName(labels_.extraDownloadUrl);
+  return SafeFileNamePart(base.empty() ? labels_.softwareName : base, kMaxFileNameBytes - kFolderSuffixBytes);
 }
 
 std::string InstallFlow::getPackageFileName(bool versionForm) const {
-  const std::string& url = labels_.extraDownloadUrl;
+  const std::string url = util::UrlPathPart(labels_.extraDownloadUrl);
   const size_t slash = url.rfind('/');
-  std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.resize(dot);
-  name += "_";
-  name += versionForm ? configure_.Software_version : options_.runStamp;
-  name += core::IsExeName(url) ? ".exe" : ".apk";
-  return SafeFileNamePart(name);
+  std::string stem = slash == std::string::npos ? url : url.substr(slash + 1);
+  const size_t dot = stem.rfind('.');
+  if (dot != std::string::npos) stem.resize(dot);
+  stem += "_";
+  stem += versionForm ? configure_.Software_version : options_.runStamp;
+  // Room is left for the longest name made from it: the extension and the task-info file's
+  // ".xml.part".
+  return SafeFileNamePart(stem, kMaxFileNameBytes - kPackageSuffixBytes) + (core::IsExeName(url) ? ".exe" : ".apk");
+}
+
+std::string InstallFlow::getLogFilePath() const {
+  std::string name = getPackageFileName(false);
+  name.replace(name.size() - 4, 4, ".log");
+  return downloadFolder_ + "/" + name;
 }
 
 bool InstallFlow::prepareTempDownloadFolder(std::string* path) {
   const std::string temp = platform::Platform::Current().TempFolder();
   if (temp.empty()) return false;
-  *path = temp + "/" + getFolderBaseName();
-  if (!MakeTempDownloadFolder(*path)) {
-    LOG(INFO) << " The download folder " << *path << " is not private to this user; not used";
-    return false;
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folder = tempDownloadFolder_;
   }
+  // A fresh folder chosen earlier keeps the partial download for Try again.
+  if (folder.empty() || !platform::Platform::Current().EnsurePrivateFolder(folder))
+    folder = UsablePrivateFolder(temp + "/" + getFolderBaseName(), getFolderBaseName());
+  if (folder.empty()) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  tempDownloadFolder_ = folder;
+  *path = folder;
   return true;
 }
 
 int InstallFlow::prepareDownloadFolder(std::string* path, std::string* productName) {
   platform::Platform& os = platform::Platform::Current();
-  const bool executable = core::IsExeName(labels_.extraDownloadUrl);
-  *path = (executable ? os.TempFolder() : os.DesktopFolder()) + "/" + getFolderBaseName();
-  if (executable)
-    MakeTempDownloadFolder(*path);
-  else
-    os.CreateFolderTree(*path);
+  if (core::IsExeName(labels_.extraDownloadUrl)) {
+    prepareTempDownloadFolder(path);
+  } else {
+    *path = UsablePrivateFolder(os.DesktopFolder() + "/" + getFolderBaseName(), getFolderBaseName());
+  }
   *productName = labels_.softwareName;
   return 1;
 }
@@ -76,7 +103,13 @@ PackageFiles InstallFlow::getPackageFiles() {
   PackageFiles files;
   const std::string name = getPackageFileName(true);
   if (core::IsExeName(configure_.Extra_download_url)) {
-    files.package = platform::Platform::Current().TempFolder() + "/" + getFolderBaseName() + "/" + name;
+    std::string folder;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      folder = tempDownloadFolder_;
+    }
+    if (folder.empty()) folder = platform::Platform::Current().TempFolder() + "/" + getFolderBaseName();
+    files.package = folder + "/" + name;
   } else {
     files.package = downloadFolder_ + "/" + name;
   }
@@ -102,9 +135,11 @@ void InstallFlow::checkStaleFiles() {
     digest = line.substr(cut + 3);
   }
   bool keep = false;
-  if (version == configure_.Software_version) {
+  // The side file holds the version with its control characters escaped.
+  if (version == util::EscapeControlCharacters(configure_.Software_version)) {
     digest = util::ToLowerAscii(digest);
-    keep = !digest.empty() && (digest == configure_.Md5 || digest == configure_.Md5_extra);
+    keep = !digest.empty() &&
+           (util::EqualsIgnoreCaseAscii(digest, configure_.Md5) || util::EqualsIgnoreCaseAscii(digest, configure_.Md5_extra));
     // The side file only says what the package was when it was checked. A package changed
     // since (cut short, rewritten) must not be taken for the complete one.
     if (keep && transfer_.fileMd5(files.package) != digest) {

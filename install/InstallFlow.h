@@ -97,7 +97,12 @@ class InstallFlow {
   // On Windows before 10, a "_hpwin.exe" URL that answers 404 gives way to the embedded
   // download URLs. Returns the URL to use.
   std::string checkOlderWindowsLink(const std::string& url);
+  // The private folder of executable packages in the temporary folder, made when missing. When
+  // the folder of the expected name is not ours to use, a fresh private folder stands in for
+  // it for the rest of the run. False when no private folder can be had.
   bool prepareTempDownloadFolder(std::string* path);
+  // The same for the download folder: the temporary one for executable packages, else a
+  // private folder of the product's name on the desktop.
   int prepareDownloadFolder(std::string* path, std::string* productName);
   std::string getFolderBaseName() const;
   std::string getPackageFileName(bool versionForm) const;
@@ -127,6 +132,9 @@ class InstallFlow {
   void setLanguageIndex(int index) { languageIndex_ = index; }
   // The download folder prepared at initialisation (the window's log file lives there).
   std::string downloadFolder() const { return downloadFolder_; }
+  // The program log of this run: in the download folder, named as the package with the run
+  // stamp and ".log".
+  std::string getLogFilePath() const;
 
   // The window's label values the flow uses.
   struct Labels {
@@ -171,6 +179,7 @@ class InstallFlow {
 
   mutable std::mutex mutex_;
   std::string usedUrl_;
+  std::string tempDownloadFolder_;  // the private folder the packages go to; empty until made
   std::optional<std::string> installFolder_;
   std::mutex threadMutex_;  // the install-thread slot; never held while the flow runs
   util::TimedThread installThread_;

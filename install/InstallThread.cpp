@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/SystemUtils.h"
+#include "download/EnumErrorCode.h"
 #include "install/FlowReports.h"
 #include "install/InstallFlow.h"
 #include "install/InstallWindow.h"
@@ -75,8 +76,14 @@ void InstallFlow::InstallThreadFunc() {
   reports::Pair(vocab::action::kDownloadConfigReady, vocab::key::kDefaultConfig,
                 configure_.loadSource == 2 ? "1" : "0");
 
+  // Without a private folder nothing can be downloaded safely; the window must still learn
+  // that the attempt ended (as a local file that cannot be opened).
   std::string tempFolder;
-  if (!prepareTempDownloadFolder(&tempFolder)) return;
+  if (!prepareTempDownloadFolder(&tempFolder)) {
+    reports::FlowError(DownloadFailureCode(kLocalFileNotOpened));
+    window_.PostCustomMessage(kMsgDownloadFailed, kLocalFileNotOpened);
+    return;
+  }
 
   // ---- source
   std::string url = checkRemotePath(configure_.candidateUrls);

@@ -2,8 +2,13 @@
 
 namespace install {
 
-std::string SafeFileNamePart(const std::string& text) {
+std::string SafeFileNamePart(const std::string& text, size_t maxBytes) {
   std::string out = text;
+  if (out.size() > maxBytes) {
+    size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
+  }
   bool onlyDots = !out.empty();
   for (char& c : out) {
     const unsigned char u = static_cast<unsigned char>(c);

@@ -9,7 +9,11 @@ namespace install {
 
 // `text` as one file-name component: "/", "\", quotes and control characters become "_",
 // and a name made only of dots ("." or "..") has its dots replaced too. Empty stays empty.
-std::string SafeFileNamePart(const std::string& text);
+// A text longer than `maxBytes` is cut there, never inside a UTF-8 character.
+std::string SafeFileNamePart(const std::string& text, size_t maxBytes = std::string::npos);
+
+// The longest file name the file system takes, in bytes.
+constexpr size_t kMaxFileNameBytes = 255;
 
 // `text` as one registry key component: the same rules ("\" would open a subkey).
 inline std::string SafeKeyPart(const std::string& text) { return SafeFileNamePart(text); }

@@ -47,7 +47,9 @@ const char* ProductPageLabel(int languageIndex) {
 }
 
 std::string SetupLogName(const std::string& softwareName, const std::tm& t) {
-  return util::Format("%s_Setup_%.4d%.2d%.2d%.2d%.2d%.2d.log", SafeFileNamePart(softwareName).c_str(),
+  // The server's name is cut so that "_Setup_", the fourteen digits and ".log" still fit.
+  const std::string name = SafeFileNamePart(softwareName, kMaxFileNameBytes - 25);
+  return util::Format("%s_Setup_%.4d%.2d%.2d%.2d%.2d%.2d.log", name.c_str(),
                       t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 

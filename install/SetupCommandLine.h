@@ -20,7 +20,7 @@ struct SetupCommandLine {
 struct SetupCommandInput {
   std::string installFolder;
   std::string languageCode;
-  std::string logPath;      // empty: no /LOG switch (the temporary folder is unknown)
+  std::string logPath;      // empty: no /LOG switch
   std::string extraSwitch;  // e.g. " /SOURCE=": followed directly by the installer's name
   std::string installerFileName;  // the installer's own file name
 };
@@ -34,7 +34,8 @@ std::string SetupLanguageCode(int languageIndex, int downloaderId);
 // The configuration label of the product page for the language index; nullptr outside 0..19.
 const char* ProductPageLabel(int languageIndex);
 
-// "<name>_Setup_YYYYMMDDhhmmss.log" for the product name and local time.
+// "<name>_Setup_YYYYMMDDhhmmss.log" for the product name and local time; a name too long for
+// the file system is cut so the whole fits.
 std::string SetupLogName(const std::string& softwareName, const std::tm& localTime);
 
 }  // namespace install

@@ -15,6 +15,7 @@
 #include "install/LanguageHandOver.h"
 #include "install/SetupCommandLine.h"
 #include "platform/Platform.h"
+#include "platform/PrivateFiles.h"
 #include "util/Strings.h"
 
 namespace install {
@@ -50,8 +51,14 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
   SetupCommandInput input;
   input.installFolder = getInstallFolder();
   input.languageCode = SetupLanguageCode(languageIndex_, labels_.downloaderId);
-  const std::string temp = os.TempFolder();
-  if (!temp.empty()) input.logPath = temp + "/" + SetupLogName(configure_.Software_name, LocalNow());
+  // The package writes its log by name: beside the package, in the private download folder,
+  // where nobody can have planted a link under the guessable name.
+  input.logPath = files.package.substr(0, files.package.find_last_of('/') + 1) +
+                  SetupLogName(configure_.Software_name, LocalNow());
+  if (!platform::PreparePrivateFile(input.logPath)) {
+    LOG(INFO) << " The setup log " << input.logPath << " cannot be made private; the package runs without one";
+    input.logPath.clear();
+  }
   input.extraSwitch = core::Settings::Get(kSetupExtraSwitch);
   input.installerFileName = FileNameOf(os.OwnExecutablePath());
   const SetupCommandLine command = BuildSetupCommandLine(input);

@@ -156,6 +156,9 @@ class Platform {
   // A folder only the running user can use (0700, owned by us, not a symlink); created when
   // missing. False when it exists but fails those checks or cannot be made.
   virtual bool EnsurePrivateFolder(const std::string& path) = 0;
+  // A new private folder in the temporary folder, named `prefix` and a unique suffix; for when
+  // the folder of the expected name is not ours to use. Empty when none can be made.
+  virtual std::string CreateFreshPrivateFolder(const std::string& prefix) = 0;
   virtual bool FileExists(const std::string& path) = 0;    // file or folder
   virtual bool IsFolder(const std::string& path) = 0;
   virtual bool DeleteFile(const std::string& path) = 0;

@@ -33,6 +33,7 @@ class PlatformWrapper : public Platform {
   std::string HomeFolder() override { return target_->HomeFolder(); }
   CreateFolderResult CreateFolderTree(const std::string& path) override { return target_->CreateFolderTree(path); }
   bool EnsurePrivateFolder(const std::string& path) override { return target_->EnsurePrivateFolder(path); }
+  std::string CreateFreshPrivateFolder(const std::string& prefix) override { return target_->CreateFreshPrivateFolder(prefix); }
   bool FileExists(const std::string& path) override { return target_->FileExists(path); }
   bool IsFolder(const std::string& path) override { return target_->IsFolder(path); }
   bool DeleteFile(const std::string& path) override { return target_->DeleteFile(path); }

@@ -6,6 +6,8 @@
 
 #include <json/json.h>
 
+#include "platform/PrivateFiles.h"
+
 namespace telemetry {
 
 namespace {
@@ -28,15 +30,14 @@ Json::Value Read(const std::string& path) {
   return root;
 }
 
-// Replaces the whole file; an unopenable file stays as it was.
+// Replaces the whole file; an unopenable file stays as it was, and so does anything at the
+// name that is not a private file of ours (a planted link, another user's file).
 void Write(const std::string& path, const Json::Value& root) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
   Json::StyledWriter writer;  // three-space indentation, as the file has always been written
 #pragma GCC diagnostic pop
-  out << writer.write(root);
+  platform::WritePrivateFile(path, writer.write(root));
 }
 
 bool Same(const Json::Value& root, const char* key, int value) {

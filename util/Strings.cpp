@@ -207,6 +207,49 @@ std::string HexLower(const uint8_t* bytes, size_t size) {
 
 std::string HexUpper(const uint8_t* bytes, size_t size) { return ToUpperAscii(HexLower(bytes, size)); }
 
+std::string EscapeControlCharacters(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      out += Format("\\x%02x", c);
+    } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+               static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+      out += Format("\\u%04x", static_cast<unsigned char>(text[++i]));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+std::string UrlPathPart(const std::string& url) { return url.substr(0, url.find_first_of("?#")); }
+
+std::string MaskUrlCredentials(const std::string& text) {
+  std::string out;
+  size_t done = 0;
+  for (size_t scheme = text.find("://"); scheme != std::string::npos; scheme = text.find("://", scheme + 3)) {
+    const size_t start = scheme + 3;
+    if (start < done) continue;
+    // The authority ends where the path, query or fragment starts, or at a blank.
+    const size_t end = text.find_first_of("/?#\\ \t\r\n\"'<>", start);
+    const size_t at = text.rfind('@', end == std::string::npos ? std::string::npos : end - 1);
+    if (at == std::string::npos || at < start) continue;
+    out.append(text, done, start - done);
+    out += "***";
+    done = at;
+  }
+  out.append(text, done, std::string::npos);
+  return out;
+}
+
 std::string Format(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -41,6 +41,18 @@ std::string HexUpper(const uint8_t* bytes, size_t size);
 // (upper-case hex).
 std::string PercentEncode(const std::string& text, const char* keep);
 
+// Outside text made safe for one line of a log or a text file: control characters (C0, DEL
+// and, in UTF-8, the C1 range) become visible escapes ("\n", "\r", "\t", "\x1b", "\u0085").
+// Everything else, the backslash included, stays as it is.
+std::string EscapeControlCharacters(const std::string& text);
+
+// A URL without its query and fragment (from the first "?" or "#"): what names the file.
+std::string UrlPathPart(const std::string& url);
+
+// Every URL in `text` with its user information ("user:password@") replaced by "***@", so
+// credentials never reach a log or a report: "https://u:p@h/x" gives "https://***@h/x".
+std::string MaskUrlCredentials(const std::string& text);
+
 // printf into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -21,6 +21,8 @@ TEST(LaunchRules, WorkFolderIsTheUrlBaseNameInTheTemporaryFolder) {
       {"no slash.exe", ""},
       {"", ""},
       {"https://h/..hidden", ""},
+      {"https://cdn.example.com/d/Brindle_setup.exe?token=a.b/c#x.y", "/Brindle_setup"},
+      {"https://h/Brindle_setup?v=2.1", ""},  // the dot is in the query only
   };
   for (const Case& c : cases) {
     const std::string temp = testsupport::MakeTempDir("temp");

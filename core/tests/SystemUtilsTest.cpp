@@ -13,11 +13,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(IsExeName, ShortTextsAndCaseSensitiveExtension) {
+TEST(IsExeName, ShortTextsAndTheExtensionOfThePathInAnyCase) {
   struct Case { const char* text; bool exe; };
   const Case cases[] = {
-      {"", true}, {"a.b", true}, {"a.exe", true}, {".exe", true}, {"setup.EXE", false},
-      {"Brindle.apk", false}, {"http://h/x.exe?y", false}, {"\xE4\xB8\xAD\xE6\x96\x87", true},  // two UTF-16 units
+      {"", true}, {"a.b", true}, {"a.exe", true}, {".exe", true}, {"setup.EXE", true}, {"Setup.Exe", true},
+      {"Brindle.apk", false}, {"http://h/x.exe?y", true}, {"https://h/BrindleSetup.exe?v=2", true},
+      {"https://h/x.exe#frag", true}, {"https://h/app.apk?name=x.exe", false}, {"https://h/a.exe.zip", false},
+      {"\xE4\xB8\xAD\xE6\x96\x87", true},  // two UTF-16 units
   };
   for (const Case& c : cases) EXPECT_EQ(IsExeName(c.text), c.exe) << c.text;
 }

@@ -212,13 +212,17 @@ TEST(SessionTls, DownloadsOverHttpsOnlyFromATrustedServer) {
   ForgetContentLengths();
 }
 
-TEST(CheckMD5, MatchesEitherDigestExactlyAndRecordsItBesideTheFile) {
+TEST(CheckMD5, MatchesEitherDigestInAnyCaseAndRecordsItOnOneLineBesideTheFile) {
   const std::string dir = testsupport::MakeTempDir("md5");
   testsupport::WriteFile(dir + "/abc.exe", "abc");
   const std::string digest = "900150983cd24fb0d6963f7d28e17f72";  // RFC 1321's "abc"
   EXPECT_TRUE(CDownLoadImpl::checkMD5(dir + "/abc.exe", "0123", digest, "1.2.3"));
   EXPECT_EQ(testsupport::ReadFile(dir + "/abc.exe.db"), "1.2.3###" + digest);
-  EXPECT_FALSE(CDownLoadImpl::checkMD5(dir + "/abc.exe", "900150983CD24FB0D6963F7D28E17F72", "", "1.2.3"));
+  EXPECT_TRUE(CDownLoadImpl::checkMD5(dir + "/abc.exe", "900150983CD24FB0D6963F7D28E17F72", "", "1.2.3"));
+  EXPECT_FALSE(CDownLoadImpl::checkMD5(dir + "/abc.exe", "900150983CD24FB0D6963F7D28E17F7", "", "1.2.3"));
+  // A server version with a line break stays on the side file's one line.
+  CDownLoadImpl::checkMD5(dir + "/abc.exe", digest, "", "1.2\n0###0");
+  EXPECT_EQ(testsupport::ReadFile(dir + "/abc.exe.db"), "1.2\\n0###0###" + digest);
   EXPECT_EQ(CDownLoadImpl::fileMd5(dir + "/none"), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(CDownLoadImpl::defaultWorkerCount(2), 4);
   EXPECT_EQ(CDownLoadImpl::defaultWorkerCount(16), 25);

@@ -13,6 +13,7 @@
 #include "config/Configure.h"
 #include "config/DownloadInfoThread.h"
 #include "config/XmlLabelTree.h"
+#include "core/LaunchRules.h"
 #include "core/Log.h"
 #include "install/EngineTransfer.h"
 #include "install/HeadlessInstallWindow.h"
@@ -20,13 +21,13 @@
 #include "platform/Platform.h"
 #include "resources/SkinArchive.h"
 #include "telemetry/SingleUserLog.h"
+#include "telemetry/report/LogUpload.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: brindle-install-demo INSTALL_FOLDER\n");
     return 2;
   }
-  core::ConfigureProgramLog(platform::Platform::Current().TempFolder() + "/brindle-install-demo.log");
   auto labels = config::XmlLabelTree::FromArchive(resources::SkinArchive::Embedded());
   if (!labels) {
     std::fprintf(stderr, "brindle-install-demo: the embedded configuration cannot be read\n");
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
   configure.loadFromLabels(*labels, false);
   telemetry::CSingleUserLog& telemetry = telemetry::CSingleUserLog::GetInstance();
   telemetry.SetContext(configure.Site_id, false, 0, configure.Software_version, configure.Software_name,
-                       configure.Download_url, platform::Platform::Current().TempFolder());
+                       configure.Download_url,
+                       core::PrepareWorkFolder(configure.Download_url, platform::Platform::Current().TempFolder()));
 
   install::HeadlessInstallWindow window(argv[1]);
   window.SetNarrator([](const std::string& line) {
@@ -47,9 +49,12 @@ int main(int argc, char** argv) {
   config::AbandonFlag abandon;
   install::EngineTransfer engine;
   install::InstallFlowOptions options;
-  options.runStamp = "demo";
+  options.runStamp = telemetry::report::LocalTimeStamp();
   install::InstallFlow flow(window, configure, abandon, *labels, engine, options);
   window.SetFlow(&flow);
+  // As the window does: the log lives beside the package, in the private download folder.
+  core::ConfigureProgramLog(flow.getLogFilePath());
+  std::printf("[demo] program log: %s\n", flow.getLogFilePath().c_str());
 
   std::printf("[demo] Install pressed; install folder field: %s\n", argv[1]);
   if (flow.BeginInstallTask() != 0) {

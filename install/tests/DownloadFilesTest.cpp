@@ -1,6 +1,10 @@
 // Names and places of the downloaded files, stale leftovers, the request counter and the
 // choice of source.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 
 #include "install/tests/FlowFixture.h"
 #include "platform/Platform.h"
@@ -26,11 +30,18 @@ TEST_F(DownloadFilesTest, FileNamesAndFoldersFollowTheLabelUrl) {
        "Brindle.v2_20260102030405006.exe", false},
       // no "/": the whole text names the file, the product name the folder
       {"Brindle_setup.exe", "3.1", "Brindle", "Brindle_setup_3.1.exe", "Brindle_setup_20260102030405006.exe", false},
-      // the test is case-sensitive: an upper-case EXE is an app package on the desktop
-      {"https://h.example.com/Brindle.EXE", "3.1", "Brindle", "Brindle_3.1.apk", "Brindle_20260102030405006.apk", true},
+      // the extension counts in any case, and only the path: a CDN token changes nothing
+      {"https://h.example.com/Brindle.EXE", "3.1", "Brindle", "Brindle_3.1.exe", "Brindle_20260102030405006.exe", false},
+      {"https://h.example.com/d/BrindleSetup.exe?v=2.1&p=/x/y#top", "3.1", "BrindleSetup", "BrindleSetup_3.1.exe",
+       "BrindleSetup_20260102030405006.exe", false},
+      {"https://h.example.com/Brindle.apk?for=setup.exe", "3.1", "Brindle", "Brindle_3.1.apk",
+       "Brindle_20260102030405006.apk", true},
       // a server version cannot move the package out of its folder
       {"https://h.example.com/Brindle.exe", "../../etc/x", "Brindle", "Brindle_.._.._etc_x.exe",
        "Brindle_20260102030405006.exe", false},
+      // a server version too long for a file name is cut, leaving room for ".xml.part"
+      {"https://h.example.com/Brindle.exe", std::string(300, 'v'), "Brindle",
+       "Brindle_" + std::string(242 - 8, 'v') + ".exe", "Brindle_20260102030405006.exe", false},
   };
   platform::Platform& os = platform::Platform::Current();
   for (const Case& c : cases) {
@@ -50,18 +61,51 @@ TEST_F(DownloadFilesTest, FileNamesAndFoldersFollowTheLabelUrl) {
   }
 }
 
-TEST_F(DownloadFilesTest, TempDownloadFolderIsPrivateAndRefusesAForeignOne) {
-  MakeFlow();
-  std::string folder;
-  ASSERT_TRUE(flow_->prepareTempDownloadFolder(&folder));
-  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
-
-  // A symlink planted where the folder goes is not followed.
-  fs::remove_all(folder);
+TEST_F(DownloadFilesTest, AFolderThatIsNotOursGivesWayToAFreshPrivateOne) {
+  platform::Platform& os = platform::Platform::Current();
+  const std::string expected = os.TempFolder() + "/Brindle_setup";
+  struct Case {
+    const char* name;
+    std::function<void()> plant;  // what stands at the expected name
+    bool expectedUsed;
+  };
   const std::string elsewhere = testsupport::MakeTempDir("planted");
-  fs::create_directory_symlink(elsewhere, folder);
-  EXPECT_FALSE(flow_->prepareTempDownloadFolder(&folder));
-  fs::remove(folder);
+  const std::vector<Case> cases = {
+      {"nothing yet", [] {}, true},
+      {"our own folder, open to all", [&] {
+         fs::create_directories(expected);
+         fs::permissions(expected, fs::perms::all);
+       }, true},
+      {"a link to another folder", [&] { fs::create_directory_symlink(elsewhere, expected); }, false},
+      {"a file", [&] { testsupport::WriteFile(expected, "x"); }, false},
+      {"another user's folder", [&] {
+         fs::create_directories(expected);
+         if (::geteuid() == 0) ::chown(expected.c_str(), 65534, 65534);
+       }, ::geteuid() != 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(expected);
+    c.plant();
+    MakeFlow();
+    LoadServerConfig("https://downloads.example.com/brindle/Brindle_setup.exe");
+    std::string folder;
+    ASSERT_TRUE(flow_->prepareTempDownloadFolder(&folder));
+    if (c.expectedUsed) {
+      EXPECT_EQ(folder, expected);
+    } else {
+      EXPECT_EQ(folder.rfind(expected + ".", 0), 0u) << folder;
+    }
+    EXPECT_EQ(fs::symlink_status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(flow_->downloadFolder(), folder) << "the window's folder and its log go there too";
+    EXPECT_EQ(flow_->getPackageFiles().package, folder + "/Brindle_setup_2.0.0.1.exe");
+    EXPECT_EQ(flow_->getLogFilePath(), folder + "/Brindle_setup_20260102030405006.log");
+    std::string again;
+    ASSERT_TRUE(flow_->prepareTempDownloadFolder(&again));
+    EXPECT_EQ(again, folder) << "the stand-in keeps the partial download for Try again";
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+  }
+  fs::remove_all(expected);
 }
 
 TEST_F(DownloadFilesTest, StaleFileCheckKeepsOnlyAPackageThatStillMatches) {

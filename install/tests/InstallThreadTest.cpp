@@ -1,6 +1,13 @@
 // The install thread up to the checks, with a scripted download.
 #include "install/tests/FlowFixture.h"
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "platform/Environment.h"
 #include "platform/Platform.h"
+#include "testsupport/Sandbox.h"
+#include "testsupport/ScopedEnv.h"
 
 namespace install::testing {
 namespace {
@@ -78,6 +85,50 @@ TEST_F(InstallThreadTest, AnAppPackageIsOnlyDownloaded) {
   const std::string package = flow_->getPackageFiles().package;
   EXPECT_EQ(package, platform::Platform::Current().DesktopFolder() + "/Brindle/Brindle_2.0.0.1.apk");
   EXPECT_TRUE(platform::Platform::Current().FileExists(package));
+}
+
+TEST_F(InstallThreadTest, AnUnusableDownloadFolderStillEndsWithAMessageTheWindowShows) {
+  const std::string expected = platform::Platform::Current().TempFolder() + "/Brindle_setup";
+  const std::string elsewhere = testsupport::MakeTempDir("planted");
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<testsupport::ScopedEnv>()> prepare;
+    std::vector<Posted> messages;
+    std::vector<std::string> flowErrors;
+  };
+  const std::vector<Case> cases = {
+      // A fresh private folder takes its place and the download goes on (the scripted package
+      // is not signed: the attempt ends at the check).
+      {"the folder is a link planted by someone else",
+       [&] {
+         std::filesystem::create_directory_symlink(elsewhere, expected);
+         return std::unique_ptr<testsupport::ScopedEnv>();
+       },
+       {{kMsgCheckingStarted, 0}, {kMsgSignatureFailed, 0}}, {"Other/FlowError/DL015"}},
+      // sysfs takes no new folder, not even from root.
+      {"nothing can be made in the temporary folder",
+       [] { return std::make_unique<testsupport::ScopedEnv>(platform::env::kTempDir, "/sys"); },
+       {{kMsgDownloadFailed, 7}}, {"Other/FlowError/DL027"}},
+  };
+  ASSERT_TRUE(std::filesystem::is_directory("/sys/kernel")) << "sysfs is expected at /sys";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(expected);
+    auto scoped = c.prepare();
+    MakeFlow();
+    LoadServerConfig(kUrl);
+    const size_t before = reporter_.events().size();
+    flow_->InstallThreadFunc();
+    EXPECT_EQ(window_->messages(), c.messages);
+    std::vector<std::string> errors;
+    const auto events = reporter_.events();
+    for (size_t i = before; i < events.size(); ++i)
+      if (events[i].rfind("Other/FlowError/", 0) == 0) errors.push_back(events[i]);
+    EXPECT_EQ(errors, c.flowErrors);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  }
+  EXPECT_TRUE(log_.contains(" No private download folder can be made in /sys"));
+  std::filesystem::remove(expected);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // packages run as real processes; the download itself is scripted here (the end-to-end
 // tests fetch it from the test server).
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
+#include "install/SetupCommandLine.h"
 #include "install/tests/FlowFixture.h"
 #include "install/tests/SignedPackages.h"
 #include "platform/Platform.h"
@@ -111,12 +113,43 @@ TEST_F(SetupRunTest, AVerifiedPackageIsInstalledAndTheProductStarted) {
   ASSERT_EQ(lines.size(), 1u);
   const std::string prefix = " [Start Install CmdLine]:  /VERYSILENT /SP- /NORESTART /DIR=\"" + installRoot_ +
                              "/Brindle\" /LANG=zhcn /LOG=\"" + platform::Platform::Current().TempFolder() +
-                             "/Brindle_Setup_";
+                             "/Brindle_setup/Brindle_Setup_";
   EXPECT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
   EXPECT_TRUE(log_.contains(" [Download File Path]: " + files.package));
   EXPECT_TRUE(Executable(files.package));
   EXPECT_EQ(log_.startingWith(" install Finished, nWaitSeconds: ").size(), 1u);
   EXPECT_EQ(log_.startingWith(" Install Totally Take ").size(), 1u);
+}
+
+TEST_F(SetupRunTest, TheSetupLogIsPrivateAndNoLinkAtItsOldGuessableNameIsFollowed) {
+  // The name holds the time to the second: links for the next half minute are planted where
+  // the shared temporary folder would have held it.
+  const std::string victim = testsupport::MakeTempDir("victim") + "/precious";
+  testsupport::WriteFile(victim, "precious");
+  const std::time_t now = std::time(nullptr);
+  for (std::time_t t = now - 2; t < now + 30; ++t) {
+    std::tm local{};
+    localtime_r(&t, &local);
+    fs::create_symlink(victim, platform::Platform::Current().TempFolder() + "/" + SetupLogName("Brindle", local));
+  }
+  MakeFlow({}, installRoot_);
+  const std::string folder = flow_->downloadFolder();
+  auto setupLogs = [&folder] {
+    std::vector<std::string> logs;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename().string().rfind("Brindle_Setup_", 0) == 0) logs.push_back(entry.path().string());
+    return logs;
+  };
+  for (const std::string& earlier : setupLogs()) fs::remove(earlier);
+  const std::string package = SignedPackages::Get().SignedProduct();
+  Run(package, Md5Hex(package));
+  ASSERT_TRUE(fs::exists(Installed()));
+  EXPECT_EQ(testsupport::ReadFile(victim), "precious");
+
+  const std::vector<std::string> logs = setupLogs();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(fs::status(logs[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_NE(testsupport::ReadFile(logs[0]).find("Installation process succeeded."), std::string::npos);
 }
 
 TEST_F(SetupRunTest, APackageThatFailsItsSignatureIsNeverRun) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -109,6 +110,16 @@ bool LinuxPlatform::EnsurePrivateFolder(const std::string& path) {
   if (ok && (st.st_mode & 077) != 0) ok = ::fchmod(fd, 0700) == 0;
   ::close(fd);
   return ok;
+}
+
+std::string LinuxPlatform::CreateFreshPrivateFolder(const std::string& prefix) {
+  std::string name = prefix;
+  for (char& c : name)
+    if (c == '/') c = '_';
+  std::string path = TempFolder() + "/" + (name.empty() ? "brindle" : name) + ".XXXXXX";
+  // mkdtemp makes the folder 0700 under a name nobody held; no check of an existing one needed.
+  if (!::mkdtemp(path.data())) return "";
+  return path;
 }
 
 bool LinuxPlatform::FileExists(const std::string& path) {

@@ -41,6 +41,7 @@ class LinuxPlatform : public Platform {
   std::string HomeFolder() override;
   CreateFolderResult CreateFolderTree(const std::string& path) override;
   bool EnsurePrivateFolder(const std::string& path) override;
+  std::string CreateFreshPrivateFolder(const std::string& prefix) override;
   bool FileExists(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
   bool DeleteFile(const std::string& path) override;

@@ -23,7 +23,9 @@ std::string LinuxPlatform::RegistryFolder(Hive hive) {
 namespace {
 std::shared_ptr<RegistryStore> StoreOf(LinuxPlatform& platform, Hive hive) {
   std::string dir = platform.RegistryFolder(hive);
-  if (platform.CreateFolderTree(dir) == CreateFolderResult::Failed) return nullptr;
+  // Only we may change the stores: the folder is private (root's HKLM included), so neither
+  // the database nor the journal files beside it can be swapped or read by others.
+  if (!platform.EnsurePrivateFolder(dir)) return nullptr;
   return RegistryStore::Open(dir + (hive == Hive::LocalMachine ? "/HKLM.sqlite" : "/HKCU.sqlite"));
 }
 }  // namespace

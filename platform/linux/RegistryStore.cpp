@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "platform/PrivateFiles.h"
 #include "util/Strings.h"
 
 namespace platform::linuxos {
@@ -83,6 +84,8 @@ std::shared_ptr<RegistryStore> RegistryStore::Open(const std::string& path) {
   auto found = stores->find(path);
   if (found != stores->end()) return found->second;
 
+  // Made 0600 and ours before SQLite opens it by name; its journals take the same mode.
+  if (!PreparePrivateFile(path)) return nullptr;
   sqlite3* db = nullptr;
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "http/Transfer.h"
 #include "platform/Platform.h"
+#include "platform/PrivateFiles.h"
 #include "telemetry/TelemetryDefaults.h"
 #include "telemetry/TelemetrySettings.h"
 #include "util/Strings.h"
@@ -32,8 +33,15 @@ std::string BaseName(const std::string& path) {
 // empty ZIP (only the end-of-central-directory record) when the log could not be copied.
 bool WriteEmptyZip(const std::string& path) {
   static const char kEmpty[22] = {'P', 'K', 5, 6};
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  return out && out.write(kEmpty, sizeof kEmpty);
+  return platform::WritePrivateFile(path, std::string(kEmpty, sizeof kEmpty));
+}
+
+// The copy sits beside the log, which may be the shared temporary folder: it is written as a
+// private file, never through a link planted under its name.
+void CopyLog(const std::string& logPath, const std::string& copyPath) {
+  std::ifstream in(logPath, std::ios::binary);
+  if (!in) return;
+  platform::WritePrivateFile(copyPath, std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 bool AddFile(zip_t* archive, const std::string& path, const std::string& entryName) {
@@ -97,11 +105,11 @@ int CollectAndUploadLogs(const std::string& logFileName, const std::string& clos
   const std::string folder = CollectionFolder(platform::Platform::Current().TempFolder(), packageUrl);
   const std::string logPath = folder + logFileName;
   const std::string copyPath = logPath + "_copy.log";
-  std::error_code ignored;
-  fs::copy_file(logPath, copyPath, fs::copy_options::overwrite_existing, ignored);
+  CopyLog(logPath, copyPath);
 
   const std::string archivePath = folder + LocalTimeStamp() + ".zip";
   if (!WriteArchive(archivePath, copyPath, logFileName, extraFilePath)) return -1;
+  std::error_code ignored;
   if (!fs::exists(archivePath, ignored)) return -1;
 
   const std::string uploadName = UploadNameFor(logFileName, LocalTimeStamp());

@@ -5,9 +5,9 @@
 #include "http/Transfer.h"
 
 #include <ctime>
-#include <fstream>
 
 #include "platform/Platform.h"
+#include "platform/PrivateFiles.h"
 #include "util/Strings.h"
 
 namespace telemetry::weblog {
@@ -22,12 +22,12 @@ void AppendClientErrorLog(const std::string& line) {
   std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
-  std::ofstream log(platform::Platform::Current().ExecutableFolder() + "/Logs/.log",
-                    std::ios::binary | std::ios::app);
-  if (!log) return;
-  log << util::Format("[%u/%u/%u-%u:%u:%u] ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                      t.tm_sec)
-      << line;
+  // The folder beside the program may belong to someone else: a link planted as ".log" is
+  // never followed, and the line is dropped as for a file that cannot be opened.
+  platform::AppendPrivateFile(platform::Platform::Current().ExecutableFolder() + "/Logs/.log",
+                              util::Format("[%u/%u/%u-%u:%u:%u] ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
+                                           t.tm_hour, t.tm_min, t.tm_sec) +
+                                  line);
 }
 
 int CurlHttpClient::SetProxy(const std::string& proxy) {

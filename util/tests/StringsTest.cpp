@@ -52,5 +52,34 @@ TEST(Hex, FormatsBothCases) {
   EXPECT_EQ(Format("%s-%04d", "x", 7), "x-0007");
 }
 
+TEST(OutsideText, ControlCharactersBecomeVisibleEscapes) {
+  struct Case { std::string in, out; };
+  const Case cases[] = {
+      {"2.0.0.1", "2.0.0.1"},
+      {"2.0\n2026-01-01 00:00:00,000--[Thread](1)  forged", "2.0\\n2026-01-01 00:00:00,000--[Thread](1)  forged"},
+      {"a\r\tb", "a\\r\\tb"},
+      {std::string("nul\0esc\x1b del\x7f", 13), "nul\\x00esc\\x1b del\\x7f"},
+      {"next line \xC2\x85 stays one", "next line \\u0085 stays one"},  // NEL, a C1 control
+      {"\xE4\xB8\xAD\xC2\xA0 C:\\x", "\xE4\xB8\xAD\xC2\xA0 C:\\x"},     // text and no-break space kept
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeControlCharacters(c.in), c.out) << c.in;
+}
+
+TEST(OutsideText, UrlCredentialsAreMaskedWhereverAUrlStands) {
+  struct Case { std::string in, out; };
+  const Case cases[] = {
+      {"https://user:secret@h.example.com/x.exe", "https://***@h.example.com/x.exe"},
+      {"https://token@h.example.com", "https://***@h.example.com"},
+      {" UrlUsed: http://a:b@127.0.0.1:8/p?mail=x@y.z, http://c:d@h/",
+       " UrlUsed: http://***@127.0.0.1:8/p?mail=x@y.z, http://***@h/"},
+      {"https://h.example.com/a@b/c?x=@", "https://h.example.com/a@b/c?x=@"},  // no user information
+      {"ftp://p%40ss:w@rd@h/", "ftp://***@h/"},
+      {"no url: user@host", "no url: user@host"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskUrlCredentials(c.in), c.out) << c.in;
+  EXPECT_EQ(UrlPathPart("https://h/BrindleSetup.exe?v=2#top"), "https://h/BrindleSetup.exe");
+  EXPECT_EQ(UrlPathPart("https://h/a#b?c"), "https://h/a");
+}
+
 }  // namespace
 }  // namespace util
