@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "config/ConfigKeys.h"
+#include "config/Configure.h"
 #include "core/Reporter.h"
+#include "core/Settings.h"
 #include "telemetry/Vocabulary.h"
+#include "telemetry/report/ExceptionReport.h"
 
 namespace install::reports {
 
@@ -26,5 +30,14 @@ inline void Pair(const char* action, const std::string& key = "", const std::str
 }
 
 inline void FlowError(const char* code) { Event(vocab::category::kOther, vocab::action::kFlowError, code); }
+
+// An exception report about this attempt (the configuration request and the URL in use), sent
+// at once on the calling thread. `number`: see telemetry::report::ExceptionReportBody.
+inline void Exception(telemetry::report::ExceptionKind kind, int pid, int number, const config::CConfigure& configure,
+                      const std::string& usedUrl) {
+  namespace report = telemetry::report;
+  const std::string body = report::ExceptionReportBody(kind, pid, number, configure.getRequestUrl(), usedUrl);
+  report::SendExceptionReport(kind, report::ExceptionReportUrl(core::Settings::Get(config::kConfigServerHost)), body);
+}
 
 }  // namespace install::reports

@@ -25,6 +25,7 @@ const char* MessageName(int message) {
     case kMsgInstallFinished: return "installed";
     case kMsgSignatureFailed: return "signature check failed";
     case kMsgNoEnoughSpace: return "not enough disk space";
+    case kMsgInstallFailed: return "setup package failed";
     default: return "?";
   }
 }
@@ -104,11 +105,14 @@ void HeadlessInstallWindow::ClickStartApp() {
   flow_->startProduct();
 }
 
-void HeadlessInstallWindow::RunLaunchWindow(const std::string& quotedProductPath, int seconds) {
+bool HeadlessInstallWindow::RunLaunchWindow(const std::string& quotedProductPath, int seconds) {
   // No animation to show: the launch window's own start of the product.
   Say("starting " + quotedProductPath);
-  if (core::FuntionImpl::StartTargetMainExe(quotedProductPath, flow_ ? flow_->labels().admin : 1) == -1)
+  if (core::FuntionImpl::StartTargetMainExe(quotedProductPath, flow_ ? flow_->labels().admin : 1) == -1) {
     reports::FlowError(vocab::flow::kProductStartFailed);
+    return false;
+  }
+  return true;
 }
 
 std::string HeadlessInstallWindow::LanguageText(const std::string& page, const std::string& key) { return key; }
@@ -170,7 +174,7 @@ bool HeadlessInstallWindow::WaitForMessage(std::initializer_list<int> ids, int64
 
 bool HeadlessInstallWindow::WaitForAttemptEnd(int64_t timeoutMs) const {
   return WaitForMessage({kMsgDownloadFailed, kMsgAppDownloaded, kMsgInstallTimedOut, kMsgInstallFinished,
-                         kMsgSignatureFailed},
+                         kMsgSignatureFailed, kMsgInstallFailed},
                         timeoutMs);
 }
 

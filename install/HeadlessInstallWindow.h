@@ -40,7 +40,7 @@ class HeadlessInstallWindow : public InstallWindow {
   void DownloadProgress(int64_t downloaded, int64_t total) override;
   void StartDownloadTimer() override;
   void ClickStartApp() override;
-  void RunLaunchWindow(const std::string& quotedProductPath, int seconds) override;
+  bool RunLaunchWindow(const std::string& quotedProductPath, int seconds) override;
   std::string LanguageText(const std::string& page, const std::string& key) override;
   void PostClose() override;
 
@@ -54,7 +54,8 @@ class HeadlessInstallWindow : public InstallWindow {
 
   // Waits until a message with one of `ids` was posted; false on timeout.
   bool WaitForMessage(std::initializer_list<int> ids, int64_t timeoutMs) const;
-  // Waits for one of the messages that end an install attempt (2944, 2945, 2948, 2949, 2950).
+  // Waits for one of the messages that end an install attempt (2944, 2945, 2948, 2949, 2950,
+  // 2952).
   bool WaitForAttemptEnd(int64_t timeoutMs) const;
 
  private:

@@ -125,6 +125,7 @@ class InstallFlow {
   std::string usedUrl() const;
   int verificationDone() const { return verificationDone_; }
   int installDone() const { return installDone_; }
+  // True once startProduct started the product's process (not merely tried to).
   bool launched() const { return launched_; }
   int64_t packageSize() const { return packageSize_; }
   // The window's language index: the user may change it until the install thread reads it.

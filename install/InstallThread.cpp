@@ -46,14 +46,6 @@ const char* DownloadFailureCode(int result) {
   }
 }
 
-void SendReport(ExceptionKind kind, int pid, const config::CConfigure& configure, const std::string& usedUrl) {
-  const std::string body = telemetry::report::ExceptionReportBody(kind, pid, configure.loadSource,
-                                                                  configure.getRequestUrl(), usedUrl);
-  const std::string url =
-      telemetry::report::ExceptionReportUrl(core::Settings::Get(config::kConfigServerHost));
-  telemetry::report::SendExceptionReport(kind, url, body);
-}
-
 int64_t WholeSecondsSince(int64_t startMs) {
   return (platform::Platform::Current().TickCountMs() - startMs) / 1000;
 }
@@ -135,7 +127,7 @@ void InstallFlow::InstallThreadFunc() {
       break;
     }
     reports::FlowError(DownloadFailureCode(result));
-    if (result == 13) SendReport(ExceptionKind::TooManyRedirects, configure_.Downloader_id, configure_, url);
+    if (result == 13) reports::Exception(ExceptionKind::TooManyRedirects, configure_.Downloader_id, 0, configure_, url);
     if (attempt == kDownloadAttempts) {
       LOG(INFO) << " The Retry Frequency is: " << kDownloadAttempts - 1;
       break;
@@ -200,7 +192,7 @@ void InstallFlow::InstallThreadFunc() {
     reports::FlowError(kind == ExceptionKind::Md5AndSignatureFailed ? vocab::flow::kMd5AndSignatureFailed
                        : kind == ExceptionKind::Md5Failed           ? vocab::flow::kMd5FailedSignatureOk
                                                                     : vocab::flow::kMd5OkSignatureFailed);
-    SendReport(kind, labels_.downloaderId, configure_, url);
+    reports::Exception(kind, labels_.downloaderId, configure_.loadSource, configure_, url);
     if (!signatureOk) {
       window_.PostCustomMessage(kMsgSignatureFailed, 0);
       return;

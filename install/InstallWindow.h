@@ -20,6 +20,11 @@ enum CustomMessage : int {
   kMsgInstallFinished = 2949,  // installed; the product may be started
   kMsgSignatureFailed = 2950,  // the package failed its signature check
   kMsgNoEnoughSpace = 2951,
+  // WM_USER + 1928: the setup package ended with an exit code other than 0 (wParam), after
+  // flow error DL032. The window treats it as a failed attempt, as it does 2948: the failure
+  // view with Try again, and the box of kind InstallRunTimeOut, whose text ("the installation
+  // file may be corrupt or missing, please install it again") fits this failure too.
+  kMsgInstallFailed = 2952,
 };
 
 // wParam of 2944 when no download URL was usable.
@@ -66,8 +71,9 @@ class InstallWindow {
   virtual void ClickStartApp() = 0;
 
   // The launch window (animation of `seconds`) that starts the product itself; the main
-  // window hides first. Returns when the launch window is done.
-  virtual void RunLaunchWindow(const std::string& quotedProductPath, int seconds) = 0;
+  // window hides first. Returns when the launch window is done: true when it started the
+  // product's process, false when that failed (it has reported DL019 then).
+  virtual bool RunLaunchWindow(const std::string& quotedProductPath, int seconds) = 0;
 
   // The text of `key` on `page` of the current language file; empty when missing.
   virtual std::string LanguageText(const std::string& page, const std::string& key) = 0;

@@ -29,19 +29,24 @@ std::string InstallFlow::getProductExePath() {
 }
 
 void InstallFlow::startProduct() {
-  launched_ = true;
   const std::string quoted = "\"" + getProductExePath() + "\"";
   const int seconds = gifDuration_;
   // With no launch animation the program closes right after: this report must be out first.
   reports::Event(vocab::category::kDownload, vocab::action::kGa4StartWindow, std::to_string(seconds), seconds == 0);
   reports::Funnel(vocab::coreFunc::kStarting, vocab::action::kStartWindow, 2);
   reports::Funnel(vocab::coreFunc::kStarting, vocab::action::kCoreFuncEnd, 0);
+  bool started = false;
   if (seconds != 0) {
-    window_.RunLaunchWindow(quoted, seconds);
+    started = window_.RunLaunchWindow(quoted, seconds);
   } else if (core::FuntionImpl::StartTargetMainExe(quoted, labels_.admin) == -1) {
     reports::FlowError(vocab::flow::kProductStartFailed);
     platform::Platform::Current().ShowSystemMessage("", window_.LanguageText("message_page", "ClickShortcutToLaunchText"));
+  } else {
+    started = true;
   }
+  // The closing steps tell "product started" from "not started" by this flag: it is only
+  // ever set for a process that was started.
+  if (started) launched_ = true;
   window_.PostClose();
 }
 

@@ -104,6 +104,19 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
     window_.PostCustomMessage(kMsgInstallTimedOut, 0);
     return;
   }
+  // The package says whether it installed: 0 only when it did (Inno Setup's codes: 1 could not
+  // start, 2 and 5 cancelled, 3 and 4 fatal errors, 7 and 8 cannot proceed). A damaged payload,
+  // a read-only install folder or a log it cannot write must never end with "installed".
+  const int exitCode = process->ExitCode();
+  if (exitCode != 0) {
+    reports::FlowError(vocab::flow::kSetupFailed);
+    reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kCoreFuncEnd, 0);
+    LOG(INFO) << " install Failed, exit code: " << exitCode << ", nWaitSeconds: " << waits;
+    reports::Exception(telemetry::report::ExceptionKind::SetupFailed, labels_.downloaderId, exitCode, configure_,
+                       usedUrl());
+    window_.PostCustomMessage(kMsgInstallFailed, exitCode);
+    return;
+  }
 
   const std::string installSeconds = std::to_string((os.TickCountMs() - installStartMs) / 1000);
   reports::Event(vocab::category::kOther, vocab::action::kMInstallTime, installSeconds);

@@ -8,9 +8,13 @@ namespace language {
 
 std::string LanguageEntry(int index) { return std::string("language/") + Info(index).fileName; }
 
+bool ReadLanguageDocument(int index, ui::LayoutDocument* document) {
+  return ui::LayoutReader(ui::Resources()).Read(LanguageEntry(index), document);
+}
+
 std::string LanguageText(const std::string& page, const std::string& key, int index) {
   ui::LayoutDocument document;
-  if (!ui::LayoutReader(ui::Resources()).Read(LanguageEntry(index), &document)) return "";
+  if (!ReadLanguageDocument(index, &document)) return "";
   ui::Control* pageControl = document.Find(page);
   if (!pageControl) return "";
   ui::Control* keyControl = pageControl->FindByName(key);

@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace ui {
+struct LayoutDocument;
+}
+
 namespace language {
 
 // The text of `key` on `page` of language `index`; empty when the file, page or key is
@@ -13,5 +17,8 @@ std::string LanguageText(const std::string& page, const std::string& key, int in
 
 // The archive entry of a language's file.
 std::string LanguageEntry(int index);
+
+// Builds language `index`'s file as a detached tree; false when it cannot be read.
+bool ReadLanguageDocument(int index, ui::LayoutDocument* document);
 
 }  // namespace language

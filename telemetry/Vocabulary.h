@@ -168,6 +168,7 @@ inline constexpr const char* kNoWorkerThread = "DL028";            // download r
 inline constexpr const char* kCdnFailureLimit = "DL029";           // download result 11
 inline constexpr const char* kFileShorterThanRemote = "DL030";     // download result 12
 inline constexpr const char* kPackageMissingOrSmall = "DL031";     // download result 15
+inline constexpr const char* kSetupFailed = "DL032";               // setup package exit code not 0
 }  // namespace flow
 
 }  // namespace telemetry::vocab

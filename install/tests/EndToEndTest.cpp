@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/Log.h"
 #include "install/EngineTransfer.h"
 #include "install/tests/FlowFixture.h"
 #include "install/tests/SignedPackages.h"
@@ -76,21 +77,24 @@ class EndToEndTest : public FlowFixture {
     testsupport::RemoveSettingsFile();
   }
 
-  void WriteSettings(const std::string& configHost) {
+  void WriteSettings(const std::string& configHost, const std::string& more = "") {
     const std::string base = server_.BaseUrl();
-    testsupport::WriteSettingsFile("[Settings]\nTestEnv=1\n[Configuration]\nServerHost=" + configHost +
+    testsupport::WriteSettingsFile(more + "[Settings]\nTestEnv=1\n[Configuration]\nServerHost=" + configHost +
                                    "\n[Telemetry]\nCollectorUrl=" + base + "\nTestCollectorUrl=" + base +
                                    "\nGa4Url=" + base + "\nAlertServiceUrl=" + base + "\nLogUploadUrl=" + base +
                                    "\nGa4MeasurementId=G-TEST123456\n" + SignedPackages::Get().TrustSettings());
   }
 
-  // Serves `package` and answers the configuration request with it (and `md5`).
-  void Serve(const std::string& package, const std::string& md5, const std::string& path = kPackagePath) {
+  // Serves `package` at `path` and answers the configuration request with it (and `md5`), at
+  // `url` when given (a query, user information), else at the plain URL of the path.
+  void Serve(const std::string& package, const std::string& md5, const std::string& path = kPackagePath,
+             const std::string& url = "") {
     host_->SetFile(path, package);
+    const std::string served = url.empty() ? server_.Url(path) : url;
     configServer_->SetAnswer({{"Software_name", "Brindle"},
                               {"Software_version", "2.0.0.1"},
-                              {"Download_url", server_.Url(path)},
-                              {"Extra_download_url", server_.Url(path)},
+                              {"Download_url", served},
+                              {"Extra_download_url", served},
                               {"Md5", md5},
                               {"Filesize", std::to_string(package.size())},
                               {"Process_name", "Brindle.exe"}});
@@ -194,6 +198,65 @@ TEST_F(EndToEndTest, HappyPathInstallsAndStartsTheProduct) {
                 "Installing/ProgramFinsh/2", "Installing/CoreFuncEnd/0", "Starting/CoreFuncStart/0",
                 "Starting/ProgramLaunch/1", "Starting/StartWindow/2", "Starting/CoreFuncEnd/0"}));
   EXPECT_EQ(DefaultConfigPair(), "0");
+}
+
+TEST_F(EndToEndTest, AnInstallerUrlIsKnownByItsPathInAnyCase) {
+  const std::string package = SignedPackages::Get().SignedProduct();
+  struct Case {
+    const char* path;
+    const char* query;  // a CDN token
+  };
+  const Case cases[] = {{"/pkg/BrindleSetup.exe", "?v=2"}, {"/pkg/BRINDLESETUP.EXE", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + c.query);
+    const std::string url = server_.Url(c.path) + c.query;
+    Serve(package, Md5Hex(package), c.path, url);
+    fs::remove_all(installRoot_ + "/Brindle");
+    Install({{"Extra_download_url", url}});
+    EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
+    EXPECT_TRUE(fs::exists(Installed()));
+    const std::string local = flow_->getPackageFiles().package;
+    EXPECT_EQ(local.substr(local.size() - 4), ".exe") << local;
+    EXPECT_EQ(local.find('?'), std::string::npos) << local;
+  }
+  EXPECT_TRUE(FlowErrors().empty());
+}
+
+TEST_F(EndToEndTest, AFailedSetupIsReportedWithItsExitCodeAndNoCredentialsAnywhere) {
+  const std::string logFile = testsupport::MakeTempDir("log") + "/Brindle_setup_1.log";
+  ASSERT_TRUE(core::ConfigureProgramLog(logFile));
+  testsupport::ScopedEnv marker("BRINDLE_PRODUCT_MARKER", marker_.c_str());
+  // In the test environment reports go over HTTPS to the configuration host: here a TLS
+  // server with the alert service alone, so the configuration comes from the labels.
+  testserver::ServerOptions tls;
+  tls.https = true;
+  testserver::TestServer alerts(tls);
+  alerts.AddRole(std::make_unique<testserver::AlertServiceRole>());
+  ASSERT_TRUE(alerts.Start());
+  WriteSettings("localhost:" + std::to_string(alerts.Port()), "[Network]\nCaBundle=" + alerts.CaBundlePath() + "\n");
+  const std::string package = SignedPackages::Get().SignedDamagedProduct();
+  host_->SetFile(kPackagePath, package);
+  const std::string base = server_.BaseUrl();
+  const std::string withCredentials = "http://user:secret@" + base.substr(base.find("://") + 3) + kPackagePath;
+  Install({{"NeedStart_flag", "1"}, {"Download_url", withCredentials}, {"Extra_download_url", withCredentials}});
+  el::Loggers::getLogger("default")->flush();
+  core::ConfigureConsoleLog();
+
+  EXPECT_EQ(window_->messages(),
+            (std::vector<Posted>{{kMsgCheckingStarted, 0}, {kMsgInstallStarted, 0}, {kMsgInstallFailed, 4}}));
+  EXPECT_EQ(FlowErrors(), std::vector<std::string>{"DL032"});
+  const auto reports = alerts.RequestsTo("/api/exception/send");
+  ASSERT_EQ(reports.size(), 1u);
+  const std::string& body = reports[0].body;
+  EXPECT_NE(body.find("&exception_code=Setup_Exit_Code_4&other="), std::string::npos) << body;
+  EXPECT_EQ(std::count(body.begin(), body.end(), '&'), 3) << body;
+  EXPECT_NE(body.find("%2F%2F***%40127.0.0.1"), std::string::npos) << "the masked URL: " << body;
+  const std::string log = testsupport::ReadFile(logFile);
+  EXPECT_NE(log.find(" UrlUsed: http://***@127.0.0.1"), std::string::npos);
+  for (const std::string* text : {&body, &log}) EXPECT_EQ(text->find("secret"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Installed()));
+  EXPECT_FALSE(flow_->launched());
+  EXPECT_FALSE(fs::exists(marker_));
 }
 
 TEST_F(EndToEndTest, ATamperedPackageIsNeverExecuted) {

@@ -32,7 +32,7 @@ TEST_F(ProductStartTest, AProductThatCannotStartIsReportedAndTheWindowStillClose
   MakeFlow({{"Gif_duration", "0"}});
   LoadServerConfig("https://downloads.example.com/brindle/Brindle_setup.exe");
   flow_->startProduct();
-  EXPECT_TRUE(flow_->launched());
+  EXPECT_FALSE(flow_->launched()) << "nothing was started";
   EXPECT_EQ(reporter_.events(), (std::vector<std::string>{"Download/9.StartWindow/0", "Other/StartWindowError/2",
                                                           "Other/FlowError/DL019"}));
   EXPECT_EQ(window_->closes(), 1);

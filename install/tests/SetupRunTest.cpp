@@ -176,6 +176,57 @@ TEST_F(SetupRunTest, APackageThatFailsItsSignatureIsNeverRun) {
   }
 }
 
+TEST_F(SetupRunTest, ASetupThatFailsEndsTheAttemptAsFailedAndStartsNothing) {
+  testsupport::ScopedEnv marker("BRINDLE_PRODUCT_MARKER", marker_.c_str());
+  struct Case {
+    const char* name;
+    std::string package;
+    int exitCode;
+  };
+  const std::vector<Case> cases = {
+      {"setup could not start", SignedPackages::Get().SignedScript("#!/bin/sh\nexit 1\n"), 1},
+      {"fatal error before installing", SignedPackages::Get().SignedScript("#!/bin/sh\nexit 3\n"), 3},
+      {"damaged payload", SignedPackages::Get().SignedDamagedProduct(), 4},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    MakeFlow({{"NeedStart_flag", "1"}}, installRoot_);
+    Run(c.package, Md5Hex(c.package));
+    EXPECT_EQ(window_->messages(),
+              (std::vector<Posted>{{kMsgCheckingStarted, 0}, {kMsgInstallStarted, 0}, {kMsgInstallFailed, c.exitCode}}));
+    EXPECT_EQ(FlowErrors(), std::vector<std::string>(i + 1, "DL032"));
+    EXPECT_EQ(log_.startingWith(" install Failed, exit code: " + std::to_string(c.exitCode) + ", nWaitSeconds: ").size(),
+              1u);
+    EXPECT_EQ(log_.startingWith(" Send error report3, response is ").size(), i + 1);
+    EXPECT_EQ(window_->startClicks(), 0);
+    EXPECT_FALSE(flow_->launched());
+    EXPECT_EQ(flow_->installDone(), 0);
+    EXPECT_FALSE(fs::exists(Installed()));
+    for (const auto& e : reporter_.events()) EXPECT_NE(e, "Download/6.ProgramFinsh/First");
+  }
+  EXPECT_FALSE(WaitForFile(marker_, 500)) << "no product may start after a failed setup";
+}
+
+TEST_F(SetupRunTest, AServerNameTooLongForAFileNameStillInstalls) {
+  MakeFlow({}, installRoot_);
+  const std::string package = SignedPackages::Get().SignedProduct();
+  transfer_.content = package;
+  LoadServerConfig(kUrl, "2.0.0.1", Md5Hex(package));
+  configure_.Software_name = std::string(250, 'N');  // within what the answer accepts
+  flow_->InstallThreadFunc();
+  EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
+  bool found = false;
+  for (const auto& entry : fs::directory_iterator(flow_->downloadFolder())) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("NNNN", 0) != 0) continue;
+    found = true;
+    EXPECT_LE(name.size(), 255u);
+    EXPECT_NE(name.find("_Setup_"), std::string::npos) << name;
+  }
+  EXPECT_TRUE(found) << "the setup log was written";
+}
+
 TEST_F(SetupRunTest, AWrongDigestWithAGoodSignatureIsReportedAndInstalled) {
   MakeFlow({}, installRoot_);
   Run(SignedPackages::Get().SignedProduct(), Md5Hex("another package"));

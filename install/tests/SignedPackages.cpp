@@ -47,6 +47,12 @@ std::string SignedPackages::SignedScript(const std::string& script) {
   return Sign(script + "\n" + std::string(1200 * 1024, '#') + "\n");
 }
 
+std::string SignedPackages::SignedDamagedProduct() {
+  std::string package = testsupport::ReadFile(BRINDLE_PRODUCT_PACKAGE);
+  package[package.size() * 3 / 4] ^= 0x55;  // inside the compressed payload, which ends the file
+  return Sign(Padded(package));
+}
+
 std::string SignedPackages::UnsignedProduct() { return Padded(testsupport::ReadFile(BRINDLE_PRODUCT_PACKAGE)); }
 
 std::string SignedPackages::TrustSettings() const {

@@ -18,6 +18,9 @@ class SignedPackages {
   std::string SignedScript(const std::string& script);
   // The product package, padded: not signed.
   std::string UnsignedProduct();
+  // The product package with one byte of its payload changed, then signed: the signature
+  // holds, the package cannot unpack itself.
+  std::string SignedDamagedProduct();
 
   // The settings lines that make the signature check trust this CA alone.
   std::string TrustSettings() const;

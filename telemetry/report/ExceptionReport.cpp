@@ -10,19 +10,25 @@
 
 namespace telemetry::report {
 
-std::string ExceptionReportBody(ExceptionKind kind, int downloaderId, int configSource,
-                                const std::string& configRequestUrl, const std::string& packageUrl) {
-  const char* code = nullptr;
+namespace {
+
+// application/x-www-form-urlencoded, as a form would send it.
+std::string FormValue(const std::string& value) { return util::PercentEncode(value, "*-._"); }
+
+}  // namespace
+
+std::string ExceptionReportBody(ExceptionKind kind, int downloaderId, int number, const std::string& configRequestUrl,
+                                const std::string& packageUrl) {
+  std::string code;
   switch (kind) {
-    case ExceptionKind::TooManyRedirects:
-      return util::Format("pid=%d&type=2&exception_code=Url_Too_Many_Redirects&other=%s,%s", downloaderId,
-                          configRequestUrl.c_str(), packageUrl.c_str());
-    case ExceptionKind::Md5AndSignatureFailed: code = "MD5_Hash_Check_Fail_Cfg"; break;
-    case ExceptionKind::Md5Failed: code = "MD5_Check_Fail_Cfg"; break;
-    case ExceptionKind::SignatureFailed: code = "Hash_Check_Fail_Cfg"; break;
+    case ExceptionKind::TooManyRedirects: code = "Url_Too_Many_Redirects"; break;
+    case ExceptionKind::Md5AndSignatureFailed: code = util::Format("MD5_Hash_Check_Fail_Cfg%d", number); break;
+    case ExceptionKind::Md5Failed: code = util::Format("MD5_Check_Fail_Cfg%d", number); break;
+    case ExceptionKind::SignatureFailed: code = util::Format("Hash_Check_Fail_Cfg%d", number); break;
+    case ExceptionKind::SetupFailed: code = util::Format("Setup_Exit_Code_%d", number); break;
   }
-  return util::Format("pid=%d&type=2&exception_code=%s%d&other=%s,%s", downloaderId, code, configSource,
-                      configRequestUrl.c_str(), packageUrl.c_str());
+  const std::string other = util::MaskUrlCredentials(configRequestUrl) + "," + util::MaskUrlCredentials(packageUrl);
+  return util::Format("pid=%d&type=2&exception_code=", downloaderId) + FormValue(code) + "&other=" + FormValue(other);
 }
 
 std::string ExceptionReportUrl(const std::string& configGlobalHost) {
@@ -44,9 +50,10 @@ int SendExceptionReport(ExceptionKind kind, const std::string& url, const std::s
     rc = curl_easy_setopt(transfer.handle(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   if (rc == CURLE_OK) rc = curl_easy_setopt(transfer.handle(), CURLOPT_POSTFIELDS, body.c_str());
   if (rc == CURLE_OK) rc = transfer.Perform();
-  LOG(INFO) << (kind == ExceptionKind::TooManyRedirects ? " Send error report1, response is "
-                                                         : " Send error report2, response is ")
-            << response << ", return " << static_cast<int>(rc);
+  const char* prefix = kind == ExceptionKind::TooManyRedirects ? " Send error report1, response is "
+                       : kind == ExceptionKind::SetupFailed      ? " Send error report3, response is "
+                                                                 : " Send error report2, response is ";
+  LOG(INFO) << prefix << response << ", return " << static_cast<int>(rc);
   return rc;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/toolkit/FontFamilies.h"
 #include "ui/toolkit/FontTable.h"
 #include "ui/toolkit/Painter.h"
 #include "ui/toolkit/WindowProperties.h"
@@ -44,17 +45,6 @@ cairo_t* MeasureContext() {
 }
 
 }  // namespace
-
-std::string PangoFamiliesFor(const std::string& face) {
-  std::string f = util::ToLowerAscii(face);
-  const std::string cjk = "WenQuanYi Micro Hei";
-  if (f == "times new roman") return "Liberation Serif," + cjk;
-  if (f == "microsoft yahei" || face == "\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91" /* 微软雅黑 */ ||
-      f == "meiryo ui" || f == "batang" || f == "simsun")
-    return cjk + ",Liberation Sans";
-  if (f == "tahoma" || f == "arial" || f.empty()) return "Liberation Sans,DejaVu Sans," + cjk;
-  return face + ",Liberation Sans," + cjk;
-}
 
 TextBlock::TextBlock() = default;
 
@@ -134,6 +124,11 @@ void TextBlock::Build(cairo_t* cr, const Rect& rect, const std::string& text, co
   PangoAlignment alignment = style.align == TextAlign::Center  ? PANGO_ALIGN_CENTER
                              : style.align == TextAlign::Right ? PANGO_ALIGN_RIGHT
                                                                : PANGO_ALIGN_LEFT;
+  // Pango lays right-to-left text (Arabic) out in its own direction and mirrors the
+  // alignment for it. Wrapping paragraphs keep that, so they read from the right; a single
+  // line keeps the control's alignment, so a label stays beside what it names.
+  if (style.singleLine && alignment != PANGO_ALIGN_CENTER && pango_layout_get_direction(layout_, 0) == PANGO_DIRECTION_RTL)
+    alignment = alignment == PANGO_ALIGN_LEFT ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
   pango_layout_set_alignment(layout_, alignment);
 }
 
@@ -159,12 +154,14 @@ void TextBlock::Draw(cairo_t* cr, const Rect& rect, const std::string& text, con
   cairo_restore(cr);
 }
 
-Size TextBlock::Measure(const std::string& text, const TextStyle& style, const FontTable& fonts, int width) {
+Size TextBlock::Measure(const std::string& text, const TextStyle& style, const FontTable& fonts, int width,
+                       int* unknownGlyphs) {
   TextBlock block;
   WindowProperties window;
   block.Build(MeasureContext(), Rect::FromSize(0, 0, width > 0 ? width : 0, 0), text, style, fonts, window, -1);
   int w = 0, h = 0;
   pango_layout_get_pixel_size(block.layout_, &w, &h);
+  if (unknownGlyphs) *unknownGlyphs = pango_layout_get_unknown_glyphs_count(block.layout_);
   return {w, h};
 }
 

@@ -28,10 +28,6 @@ struct TextStyle {
   bool underline = false;
 };
 
-// The pango family list for a Windows face name of the skin (fontconfig then picks per
-// glyph, so Chinese and Japanese texts always find a face).
-std::string PangoFamiliesFor(const std::string& face);
-
 class TextBlock {
  public:
   TextBlock();
@@ -41,8 +37,10 @@ class TextBlock {
 
   void Draw(cairo_t* cr, const Rect& rect, const std::string& text, const TextStyle& style,
             const FontTable& fonts, const WindowProperties& window, int hotLink);
-  // Size the text needs at the given width (no wrap limit when width <= 0).
-  static Size Measure(const std::string& text, const TextStyle& style, const FontTable& fonts, int width);
+  // Size the text needs at the given width (no wrap limit when width <= 0); with
+  // `unknownGlyphs`, also how many characters no installed font could draw.
+  static Size Measure(const std::string& text, const TextStyle& style, const FontTable& fonts, int width,
+                      int* unknownGlyphs = nullptr);
   // Index of the mark-up link under the point (window coordinates) where it was last drawn;
   // -1 when none.
   int LinkAt(Point p) const;

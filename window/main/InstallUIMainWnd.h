@@ -115,7 +115,7 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   void DownloadProgress(int64_t downloaded, int64_t total) override;
   void StartDownloadTimer() override;
   void ClickStartApp() override;
-  void RunLaunchWindow(const std::string& quotedProductPath, int seconds) override;
+  bool RunLaunchWindow(const std::string& quotedProductPath, int seconds) override;
   std::string LanguageText(const std::string& page, const std::string& key) override;
   void PostClose() override;
 
@@ -228,7 +228,7 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   void StopCarousel();
   void OnCarouselDotSelected(ui::Control* sender);
   void OnCarouselTimer();
-  void RunLaunchWindowModal(const std::string& quotedProductPath, int seconds);
+  bool RunLaunchWindowModal(const std::string& quotedProductPath, int seconds);
   void ApplyInitialLanguage();
   void ApplyLanguage();
   std::string productSizeText() const;

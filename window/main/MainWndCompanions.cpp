@@ -52,10 +52,11 @@ void InstallUIMainWnd::OnCarouselTimer() {}
 
 // ---- the launch window ----------------------------------------------------------------------
 
-void InstallUIMainWnd::RunLaunchWindowModal(const std::string& quotedProductPath, int seconds) {
+bool InstallUIMainWnd::RunLaunchWindowModal(const std::string& quotedProductPath, int seconds) {
   // The animated launch window joins here; until then the product is started directly.
-  if (core::FuntionImpl::StartTargetMainExe(quotedProductPath, adminFlag_) == -1)
-    install::reports::FlowError(telemetry::vocab::flow::kProductStartFailed);
+  if (core::FuntionImpl::StartTargetMainExe(quotedProductPath, adminFlag_) != -1) return true;
+  install::reports::FlowError(telemetry::vocab::flow::kProductStartFailed);
+  return false;
 }
 
 // ---- languages ----------------------------------------------------------------------------

@@ -143,9 +143,9 @@ void InstallUIMainWnd::StartProductFromFinishPage() {
   flow_->startProduct();
 }
 
-void InstallUIMainWnd::RunLaunchWindow(const std::string& quotedProductPath, int seconds) {
+bool InstallUIMainWnd::RunLaunchWindow(const std::string& quotedProductPath, int seconds) {
   ShowWindow(false);
-  RunLaunchWindowModal(quotedProductPath, seconds);
+  return RunLaunchWindowModal(quotedProductPath, seconds);
 }
 
 // ---- unattended mode ----------------------------------------------------------------------
