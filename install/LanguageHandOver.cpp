@@ -6,9 +6,9 @@
 
 namespace install {
 
-const core::SettingKey kHandOverKey104{"Install", "HandOverKey104", BRINDLE_HANDOVER_KEY_104};
-const core::SettingKey kHandOverMakerKey{"Install", "HandOverMakerKey", BRINDLE_HANDOVER_MAKER_KEY};
-const core::SettingKey kHandOverSiblingName{"Install", "HandOverSiblingName", BRINDLE_HANDOVER_SIBLING_NAME};
+const core::SettingKey kHandOverKey104{"Language", "HandOverKey104", BRINDLE_HANDOVER_KEY_104};
+const core::SettingKey kHandOverMakerKey{"Language", "HandOverMakerKey", BRINDLE_HANDOVER_MAKER_KEY};
+const core::SettingKey kHandOverSiblingName{"Language", "HandOverSiblingName", BRINDLE_HANDOVER_SIBLING_NAME};
 
 namespace {
 

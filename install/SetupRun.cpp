@@ -50,7 +50,7 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
 
   SetupCommandInput input;
   input.installFolder = getInstallFolder();
-  input.languageCode = SetupLanguageCode(languageIndex_, labels_.downloaderId);
+  input.languageCode = SetupLanguageCode(languageIndex_, configure_.Downloader_id);
   // The package writes its log by name: beside the package, in the private download folder,
   // where nobody can have planted a link under the guessable name.
   input.logPath = files.package.substr(0, files.package.find_last_of('/') + 1) +
@@ -137,7 +137,7 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
       os.OpenWithDefaultApp(page);
     }
   }
-  HandOverLanguage(labels_.downloaderId, languageIndex_, configure_.Software_name);
+  HandOverLanguage(configure_.Downloader_id, languageIndex_, configure_.Software_name);
   window_.PostCustomMessage(kMsgInstallFinished, 0);
 
   const double minutes = std::floor((os.TickCountMs() - downloadEndMs) / 60000.0 * 100.0) / 100.0;

@@ -6,6 +6,7 @@
 #include "language/TextFormat.h"
 #include "ui/toolkit/Combo.h"
 #include "ui/toolkit/Container.h"
+#include "ui/toolkit/FontFamilies.h"
 #include "ui/toolkit/LayoutReader.h"
 #include "ui/toolkit/Window.h"
 
@@ -15,6 +16,16 @@ namespace {
 
 // The scrolling licence page adds this much below the text the table measures.
 constexpr int kLicencePageExtra = 170;
+
+// The language tag whose Han characters the CJK fonts should draw.
+const char* HanLanguage(int index) {
+  switch (index) {
+    case 1: return "ja";
+    case 10: return "zh-tw";
+    case 11: return "ko";
+    default: return "zh-cn";
+  }
+}
 
 bool ItemVisible(ui::Combo* combo, int index) {
   const ui::ListLabelElement* item = combo->GetItemAt(index);
@@ -42,6 +53,7 @@ int WindowLanguage::LicenceAreaHeight(int index, int siteId) { return LicenceHei
 
 void WindowLanguage::Apply(int index, int siteId) {
   index_ = index;
+  ui::SetTextLanguage(HanLanguage(index));
   ApplyLicence(index, siteId);
   if (!ApplyTexts(index)) {
     LOG(INFO) << " Language file missing or without install_page: " << LanguageEntry(index);

@@ -28,7 +28,8 @@ class WindowLanguage {
   // height (the table's height for `siteId` + 170), every install-page text of its
   // language file onto the control of the same name (last to first), the status,
   // required-space and free-space formats kept, both space texts rendered again, and
-  // `install_setting` and `license_link` shown. A language file that cannot be read, or has
+  // `install_setting` and `license_link` shown. Han characters are drawn from then on in
+  // the language's regional design (Japanese, Korean, traditional or simplified Chinese). A language file that cannot be read, or has
   // no install page, is logged and the English texts are applied in its place.
   void Apply(int index, int siteId);
   // The index last applied (0 before the first Apply).

@@ -11,6 +11,7 @@
 #include "resources/SkinArchive.h"
 #include "ui/host/HeadlessHost.h"
 #include "ui/toolkit/ArchiveResourceProvider.h"
+#include "ui/toolkit/FontFamilies.h"
 #include "ui/toolkit/ResourceProvider.h"
 
 namespace language {
@@ -41,6 +42,7 @@ class LanguageTest : public ::testing::Test {
     ui::SetCurrentHost(&host_);
   }
   void TearDown() override {
+    ui::SetTextLanguage("");
     ui::SetCurrentHost(nullptr);
     ui::SetResources(nullptr);
   }

@@ -5,7 +5,9 @@
 #include "language/LanguageText.h"
 #include "language/tests/LanguageFixture.h"
 #include "ui/toolkit/Combo.h"
+#include "ui/toolkit/FontFamilies.h"
 #include "ui/toolkit/Window.h"
+#include "util/Strings.h"
 
 namespace language {
 namespace {
@@ -108,6 +110,8 @@ TEST_F(WindowLanguageTest, SwitchingToJapaneseRendersItsFormatsWithTheLastMeasur
   EXPECT_EQ(language.StatusText(50), "{f 4}インストール中…{/f}{f 0}50%{/f}");
   EXPECT_EQ(TextOf("license_text"), TextOf("license_japanese"));
   EXPECT_EQ(LicenceAreaHeight(), 1490);
+  EXPECT_TRUE(util::StartsWith(ui::PangoFamiliesFor("Microsoft YaHei"), "Noto Sans CJK JP,"))
+      << "Japanese texts draw Han in its Japanese design";
   // A key the Japanese file lacks keeps the text it had.
   EXPECT_EQ(TextOf("browser_btn"), "Browse");
 }

@@ -7,6 +7,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <set>
 
 #include "ui/toolkit/Bitmap.h"
@@ -37,10 +38,14 @@ TEST(FontFamiliesTest, EveryFamilyNamedIsInstalled) {
   std::set<std::string> installed;
   for (int i = 0; i < count; ++i) installed.insert(util::ToLowerAscii(pango_font_family_get_name(families[i])));
   g_free(families);
-  for (const char* face : kFaces)
-    for (const std::string& family : util::Split(PangoFamiliesFor(face), ','))
-      EXPECT_TRUE(installed.count(util::ToLowerAscii(family))) << family << " (for \"" << face
-                                                              << "\") is not installed: see scripts/setup";
+  for (const char* language : {"ja", "ko", "zh-tw", "zh-cn", "en"}) {
+    SetTextLanguage(language);
+    for (const char* face : kFaces)
+      for (const std::string& family : util::Split(PangoFamiliesFor(face), ','))
+        EXPECT_TRUE(installed.count(util::ToLowerAscii(family)))
+            << family << " (for \"" << face << "\" in " << language << ") is not installed: see scripts/setup";
+  }
+  SetTextLanguage("");
   EXPECT_TRUE(util::StartsWith(PangoFamiliesFor("Some Face"), "Some Face,")) << "an unknown face is still asked for first";
 }
 
@@ -60,23 +65,46 @@ TEST(FontFamiliesTest, EveryFaceDrawsEveryScriptOfTheLanguages) {
   }
 }
 
-// Columns that hold ink in a picture of the text.
+TEST(FontFamiliesTest, HanIsDrawnInTheRegionalDesignOfTheTextsLanguage) {
+  struct Case {
+    const char* language;
+    const char* sans;
+  } cases[] = {{"ja", "Noto Sans CJK JP"}, {"ko", "Noto Sans CJK KR"}, {"zh-tw", "Noto Sans CJK TC"},
+               {"zh-cn", "Noto Sans CJK SC"}, {"ru", "Noto Sans CJK SC"}};
+  for (const Case& c : cases) {
+    SetTextLanguage(c.language);
+    EXPECT_NE(PangoFamiliesFor("Tahoma").find(c.sans), std::string::npos) << c.language;
+    EXPECT_TRUE(util::StartsWith(PangoFamiliesFor("Microsoft YaHei"), c.sans)) << c.language;
+    EXPECT_TRUE(util::StartsWith(PangoFamiliesFor("Meiryo UI"), "Noto Sans CJK JP,")) << c.language;
+    EXPECT_TRUE(util::StartsWith(PangoFamiliesFor("batang"), "Noto Serif CJK KR,")) << c.language;
+  }
+  SetTextLanguage("");
+  EXPECT_TRUE(util::StartsWith(PangoFamiliesFor("Microsoft YaHei"), "Noto Sans CJK SC,"));
+}
+
+// Where the ink of the text's last line lies in a picture of it.
 struct Ink {
   int left = -1;
   int right = -1;
 };
 
-Ink Draw(const std::string& text, TextStyle style, int width) {
-  auto bitmap = Bitmap::Create(width, 60);
+Ink DrawLastLine(const std::string& text, TextStyle style, int width) {
+  constexpr int kHeight = 120;
+  auto bitmap = Bitmap::Create(width, kHeight);
   cairo_t* cr = cairo_create(bitmap->Surface());
   TextBlock block;
-  block.Draw(cr, Rect::FromSize(0, 0, width, 60), text, style, TableOf("Tahoma", 16), WindowProperties{}, -1);
+  block.Draw(cr, Rect::FromSize(0, 0, width, kHeight), text, style, TableOf("Tahoma", 16), WindowProperties{}, -1);
   cairo_destroy(cr);
   cairo_surface_flush(bitmap->Surface());
+  auto inked = [&](int x, int y) { return (bitmap->PixelAt(x, y) >> 24) > 0x40; };
+  int bottom = -1;
+  for (int y = kHeight - 1; y >= 0 && bottom < 0; --y)
+    for (int x = 0; x < width && bottom < 0; ++x)
+      if (inked(x, y)) bottom = y;
   Ink ink;
   for (int x = 0; x < width; ++x)
-    for (int y = 0; y < 60; ++y)
-      if ((bitmap->PixelAt(x, y) >> 24) > 0x40) {
+    for (int y = std::max(0, bottom - 12); y <= bottom; ++y)
+      if (inked(x, y)) {
         if (ink.left < 0) ink.left = x;
         ink.right = x;
         break;
@@ -94,18 +122,19 @@ TEST(FontFamiliesTest, ArabicIsShapedAndPlacedInItsReadingDirection) {
   EXPECT_LT(joined, 3 * isolated);
 
   const std::string label = "اختر اللغة :";
-  // A one-line label keeps its control's alignment: it starts where a left-aligned label does.
+  // Text on one line keeps its control's alignment: it starts where a left-aligned label does.
   TextStyle line;
   line.font = 0;
   line.singleLine = true;
   line.endEllipsis = true;
-  EXPECT_LT(Draw(label, line, 300).left, 10);
-  // A wrapping paragraph of Arabic reads from the right edge.
-  TextStyle paragraph;
-  paragraph.font = 0;
-  const Ink ink = Draw(label, paragraph, 300);
-  EXPECT_GT(ink.left, 150);
-  EXPECT_GT(ink.right, 290);
+  EXPECT_LT(DrawLastLine(label, line, 300).left, 10);
+  TextStyle wrapping;
+  wrapping.font = 0;
+  EXPECT_LT(DrawLastLine(label, wrapping, 300).left, 10);
+  // Text on several lines reads from the right edge: its short last line ends there.
+  const Ink last = DrawLastLine("يرجى قراءة هذه الاتفاقية بعناية قبل تثبيت البرنامج أو استخدامه.\nنعم", wrapping, 300);
+  EXPECT_GT(last.left, 200);
+  EXPECT_GT(last.right, 290);
 }
 
 }  // namespace

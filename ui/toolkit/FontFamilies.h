@@ -12,4 +12,9 @@ namespace ui {
 // Comma-separated pango family list for a face name of a font table (case-blind).
 std::string PangoFamiliesFor(const std::string& face);
 
+// The language the windows' texts are in ("ja", "ko", "zh-tw", "zh-cn", ...). It chooses
+// which regional design of the Han characters the CJK families draw: Japanese, Korean,
+// traditional Chinese, else simplified Chinese (the default). Any thread.
+void SetTextLanguage(const std::string& language);
+
 }  // namespace ui

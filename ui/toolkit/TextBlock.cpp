@@ -125,9 +125,11 @@ void TextBlock::Build(cairo_t* cr, const Rect& rect, const std::string& text, co
                              : style.align == TextAlign::Right ? PANGO_ALIGN_RIGHT
                                                                : PANGO_ALIGN_LEFT;
   // Pango lays right-to-left text (Arabic) out in its own direction and mirrors the
-  // alignment for it. Wrapping paragraphs keep that, so they read from the right; a single
-  // line keeps the control's alignment, so a label stays beside what it names.
-  if (style.singleLine && alignment != PANGO_ALIGN_CENTER && pango_layout_get_direction(layout_, 0) == PANGO_DIRECTION_RTL)
+  // alignment for it. Text that wraps onto several lines keeps that, so its paragraphs read
+  // from the right; text on one line keeps the control's alignment, so it stays beside what
+  // it names.
+  if (alignment != PANGO_ALIGN_CENTER && pango_layout_get_direction(layout_, 0) == PANGO_DIRECTION_RTL &&
+      (style.singleLine || pango_layout_get_line_count(layout_) == 1))
     alignment = alignment == PANGO_ALIGN_LEFT ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
   pango_layout_set_alignment(layout_, alignment);
 }
