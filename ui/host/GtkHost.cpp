@@ -310,6 +310,12 @@ bool GtkHost::IsMapped(const Window& window) const {
   return surface && gtk_widget_get_mapped(surface->Widget());
 }
 
+bool GtkHost::IsIconified(const Window& window) const {
+  auto* surface = static_cast<GtkSurface*>(window.GetSurface());
+  GdkWindow* gdkWindow = surface ? gtk_widget_get_window(surface->Widget()) : nullptr;
+  return gdkWindow && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
 unsigned long GtkHost::NativeId(const Window& window) const {
   auto* surface = static_cast<GtkSurface*>(window.GetSurface());
   GdkWindow* gdkWindow = surface ? gtk_widget_get_window(surface->Widget()) : nullptr;

@@ -30,6 +30,8 @@ class GtkHost : public Host {
   bool QueueClick(Window& window, Point p);
   // Whether the window's native surface is on screen (mapped).
   bool IsMapped(const Window& window) const;
+  // Whether the desktop shows it minimised.
+  bool IsIconified(const Window& window) const;
   // The X window id of the window (for xdotool and xprop); 0 when not on X11 or not realised.
   unsigned long NativeId(const Window& window) const;
   // What the display shows where the window is, in device pixels (covered parts show what
