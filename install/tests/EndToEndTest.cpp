@@ -12,6 +12,7 @@
 #include "install/EngineTransfer.h"
 #include "install/tests/FlowFixture.h"
 #include "install/tests/SignedPackages.h"
+#include "install/tests/WithoutZombies.h"
 #include "platform/Platform.h"
 #include "platform/PlatformWrapper.h"
 #include "telemetry/SingleUserLog.h"
@@ -38,21 +39,6 @@ std::string QueryValue(const std::string& query, const std::string& name) {
   return query.substr(start, query.find('&', start) - start);
 }
 
-// The products these tests start end at once but stay zombies of this test process (the
-// real installer exits right after starting one), and the process list still shows a zombie
-// by its short name. Entries without a readable image are left out, so a finished product
-// of one test does not count as running in the next.
-class WithoutZombies : public platform::PlatformWrapper {
- public:
-  WithoutZombies() : PlatformWrapper(&platform::Platform::Current()) {}
-  std::optional<std::vector<platform::ProcessEntry>> ProcessList() override {
-    auto list = target()->ProcessList();
-    if (list)
-      list->erase(std::remove_if(list->begin(), list->end(), [](const auto& p) { return p.imagePath.empty(); }),
-                  list->end());
-    return list;
-  }
-};
 
 class EndToEndTest : public FlowFixture {
  protected:

@@ -57,17 +57,13 @@ class LicenceFitTest : public LanguageTest {
   ui::Window window_;
 };
 
-TEST_F(LicenceFitTest, EveryTranslatedLicenceFitsItsAreaWithEveryGlyph) {
+TEST_F(LicenceFitTest, EveryLicenceIsTranslatedAndFitsItsAreaWithEveryGlyph) {
   const std::string english = LicenceText(kEnglish);
   ASSERT_FALSE(english.empty());
-  std::vector<std::string> untranslated;
   for (int index = 0; index < kLanguageCount; ++index) {
     const char* control = Info(index).licenceControl;
     ASSERT_NE(window_.FindControl(control), nullptr) << "License.xml has no control " << control;
-    if (index != kEnglish && LicenceText(index) == english) {
-      untranslated.push_back(control);
-      continue;
-    }
+    if (index != kEnglish) EXPECT_NE(LicenceText(index), english) << control << " is still the English licence";
     // Simplified Chinese shows the same text in a longer area on a few sites: it must suit both.
     std::vector<int> sites = {683};
     if (index == 2) sites.push_back(93);
@@ -86,7 +82,6 @@ TEST_F(LicenceFitTest, EveryTranslatedLicenceFitsItsAreaWithEveryGlyph) {
       EXPECT_EQ(fit.unknownGlyphs, 0) << control << ": characters without a glyph in any installed font";
     }
   }
-  for (const std::string& name : untranslated) std::printf("%-20s still the English text: not measured\n", name.c_str());
 }
 
 }  // namespace

@@ -50,6 +50,10 @@ class InstallFlow;
 class PackageTransfer;
 }  // namespace install
 
+namespace language {
+class WindowLanguage;
+}  // namespace language
+
 namespace ui {
 class Button;
 class CheckBox;
@@ -230,8 +234,7 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   void OnCarouselTimer();
   bool RunLaunchWindowModal(const std::string& quotedProductPath, int seconds);
   void ApplyInitialLanguage();
-  void ApplyLanguage();
-  std::string productSizeText() const;
+  void ApplyLanguage(int index);
 
   std::string FirstOrRetry() const;
 
@@ -274,16 +277,14 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   // Whether the lower panel was opened by the settings button or by the licence link.
   bool settingsPanelOpen_ = false;
   bool licencePanelOpen_ = false;
+  // Set when the finish page's start began; the product is started once.
+  bool productStarting_ = false;
   int carouselFrames_ = 0;
   int carouselPeriodMs_ = 7000;
   int64_t initTickMs_ = 0;
   std::string runStamp_;
   std::string defaultInstallPath_;
   std::string logFilePath_;
-  std::string statusFormat_;
-  std::string spaceNeedFormat_;
-  std::string spaceFreeFormat_;
-  float freeSpaceGb_ = 0;
   ui::Window* activeBox_ = nullptr;
 
   // Configuration labels read at initialisation.
@@ -306,6 +307,7 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   std::unique_ptr<config::CConfigure> configure_;
   std::unique_ptr<config::AbandonFlag> abandon_;
   std::unique_ptr<config::LabelTree> labels_;
+  std::unique_ptr<language::WindowLanguage> language_;
   std::unique_ptr<install::PackageTransfer> ownTransfer_;
   std::unique_ptr<install::InstallFlow> flow_;
   util::TimedThread downloadInfoThread_;

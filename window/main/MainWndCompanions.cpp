@@ -6,13 +6,13 @@
 #include "install/InstallFlow.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
+#include "language/WindowLanguage.h"
+#include "platform/Platform.h"
 #include "telemetry/Vocabulary.h"
 #include "ui/toolkit/Combo.h"
-#include "ui/toolkit/ListLabelElement.h"
 #include "ui/toolkit/Option.h"
 #include "util/Strings.h"
 #include "window/main/InstallUIMainWnd.h"
-#include "window/main/StatusFormat.h"
 
 namespace window {
 
@@ -62,38 +62,13 @@ bool InstallUIMainWnd::RunLaunchWindowModal(const std::string& quotedProductPath
 // ---- languages ----------------------------------------------------------------------------
 
 void InstallUIMainWnd::ApplyInitialLanguage() {
-  const int wanted = languageIndex_;
-  int chosen = 0;
-  if (languageCombo_) {
-    auto visible = [this](int i) {
-      const ui::ListLabelElement* item = languageCombo_->GetItemAt(i);
-      return item && item->IsVisible();
-    };
-    chosen = -1;
-    if (visible(wanted)) chosen = wanted;
-    else if (visible(0)) chosen = 0;
-    for (int i = 0; chosen < 0 && i < languageCombo_->GetCount(); ++i)
-      if (visible(i)) chosen = i;
-    if (chosen < 0) chosen = 0;
-    else languageCombo_->SelectItem(chosen);
-  }
-  languageIndex_ = chosen;
-  if (flow_) flow_->setLanguageIndex(chosen);
-  ApplyLanguage();
+  ApplyLanguage(language::SelectInitialLanguage(languageCombo_, platform::Platform::Current().UserUiLanguage()));
 }
 
-void InstallUIMainWnd::ApplyLanguage() {
-  const int index = languageIndex_;
-  statusFormat_ = language::LanguageText("install_page", "install_label", index);
-  spaceNeedFormat_ = language::LanguageText("install_page", "space_need", index);
-  spaceFreeFormat_ = language::LanguageText("install_page", "space_free", index);
-  if (spaceFree_) spaceFree_->SetText(RenderNumberFormat(spaceFreeFormat_, freeSpaceGb_));
-  if (spaceNeed_) spaceNeed_->SetText(RenderTextFormat(spaceNeedFormat_, productSizeText()));
-}
-
-std::string InstallUIMainWnd::productSizeText() const {
-  const ui::Control* label = FindControl("ProductSize");
-  return label ? label->GetText() : "";
+void InstallUIMainWnd::ApplyLanguage(int index) {
+  languageIndex_ = index;
+  if (flow_) flow_->setLanguageIndex(index);
+  language_->Apply(index, configure_->Site_id);
 }
 
 }  // namespace window

@@ -13,6 +13,7 @@
 #include "install/EngineTransfer.h"
 #include "install/InstallFlow.h"
 #include "language/LanguageTable.h"
+#include "language/WindowLanguage.h"
 #include "platform/Platform.h"
 #include "telemetry/SingleUserLog.h"
 #include "telemetry/Vocabulary.h"
@@ -99,6 +100,7 @@ void InstallUIMainWnd::InitWindow() {
   packageSize_ = 0;
   carouselFrames_ = CountCarouselFrames();
   FindControls();
+  language_ = std::make_unique<language::WindowLanguage>(*this);
   SetFailureControlsVisible(false);
   // 5.
   ReadConfigurationLabels();

@@ -7,6 +7,7 @@
 #include "install/InstallFlow.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
+#include "language/WindowLanguage.h"
 #include "platform/Platform.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/CheckBox.h"
@@ -16,7 +17,6 @@
 #include "ui/toolkit/TabLayout.h"
 #include "util/Strings.h"
 #include "window/main/InstallUIMainWnd.h"
-#include "window/main/StatusFormat.h"
 
 namespace window {
 
@@ -65,6 +65,7 @@ struct InstallUIMainWnd::Tables {
       {install::kMsgInstallFinished, &InstallUIMainWnd::OnInstallFinished},
       {install::kMsgSignatureFailed, &InstallUIMainWnd::OnSignatureFailed},
       {install::kMsgNoEnoughSpace, &InstallUIMainWnd::OnNoEnoughSpace},
+      {install::kMsgInstallFailed, &InstallUIMainWnd::OnInstallTimedOut},
   };
   static constexpr ByTimer kTimers[] = {
       {kTimerDownload, &InstallUIMainWnd::OnDownloadTimer},
@@ -163,7 +164,8 @@ void InstallUIMainWnd::SetPathEditText(const std::string& text) {
 
 void InstallUIMainWnd::OnBrowse() {
   std::string folder;
-  if (!GetHost()->ChooseFolder(this, "", pathEdit_ ? pathEdit_->GetText() : "", &folder)) return;
+  const std::string title = installPathText_ ? installPathText_->GetText() : "";
+  if (!GetHost()->ChooseFolder(this, title, pathEdit_ ? pathEdit_->GetText() : "", &folder)) return;
   RefreshSpaceTexts(folder);
   if (folder.find(kProductName) == std::string::npos) {
     if (folder.empty() || folder.back() != '/') folder += "/";
@@ -174,19 +176,13 @@ void InstallUIMainWnd::OnBrowse() {
 
 void InstallUIMainWnd::RefreshSpaceTexts(const std::string& folder) {
   uint64_t available = 0, totalFree = 0;
-  if (platform::Platform::Current().FreeSpace(folder, &available, &totalFree)) {
-    freeSpaceGb_ = static_cast<float>(static_cast<double>(totalFree) / (1024.0 * 1024.0 * 1024.0));
-    if (spaceFree_) spaceFree_->SetText(RenderNumberFormat(spaceFreeFormat_, freeSpaceGb_));
-  }
-  if (spaceNeed_) spaceNeed_->SetText(RenderTextFormat(spaceNeedFormat_, productSizeText()));
+  if (platform::Platform::Current().FreeSpace(folder, &available, &totalFree))
+    language_->ShowFreeSpace(static_cast<float>(static_cast<double>(totalFree) / (1024.0 * 1024.0 * 1024.0)));
+  language_->ShowRequiredSpace();
 }
 
 // ---- languages ----------------------------------------------------------------------------
 
-void InstallUIMainWnd::OnLanguageSelected() {
-  languageIndex_ = languageCombo_->GetCurSel();
-  if (flow_) flow_->setLanguageIndex(languageIndex_);
-  ApplyLanguage();
-}
+void InstallUIMainWnd::OnLanguageSelected() { ApplyLanguage(languageCombo_->GetCurSel()); }
 
 }  // namespace window

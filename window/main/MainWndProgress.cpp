@@ -8,7 +8,7 @@
 #include "ui/toolkit/Progress.h"
 #include "util/Strings.h"
 #include "window/main/InstallUIMainWnd.h"
-#include "window/main/StatusFormat.h"
+#include "language/WindowLanguage.h"
 
 namespace window {
 
@@ -21,7 +21,7 @@ constexpr int kInstallingCeiling = 99;
 
 void InstallUIMainWnd::SetProgress(int value) {
   progress_->SetValue(value);
-  if (installLabel_) installLabel_->SetText(RenderNumberFormat(statusFormat_, progress_->GetValue()));
+  language_->ShowStatus(progress_->GetValue());
 }
 
 // ---- the download: any thread ---------------------------------------------------------------

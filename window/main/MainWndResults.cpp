@@ -59,6 +59,8 @@ void InstallUIMainWnd::OnAppDownloaded(int64_t) {
   closeMode_ = CloseMode::kQuiet;
 }
 
+// 2948, and 2952 (the package ended with an exit code other than 0): a failed attempt whose
+// box says the installation file may be corrupt and asks to install again.
 void InstallUIMainWnd::OnInstallTimedOut(int64_t) {
   KillTimer(kTimerDownload);
   ShowFailedView();
@@ -124,7 +126,7 @@ void InstallUIMainWnd::OnAdviceLink() {
 
 void InstallUIMainWnd::StartProductFromFinishPage() {
   // A second press (or the flow's own click after the user's) must not start it twice.
-  if (flow_->launched()) return;
+  if (productStarting_) return;
   if (!core::IsExeName(configure_->Extra_download_url)) {
     // An app package is only shown in the file manager.
     platform::Platform::Current().ShowInFileManager(flow_->downloadFolder() + "/" + flow_->getPackageFileName(true));
@@ -134,6 +136,7 @@ void InstallUIMainWnd::StartProductFromFinishPage() {
     gifDuration_ = 0;
     flow_->setGifDuration(0);
   }
+  productStarting_ = true;
   core::Reporter& report = core::CurrentReporter();
   report.AddEvent(vocab::category::kDownload, vocab::action::kGa4ProgramLaunch, "", gifDuration_ == 0);
   for (const auto& [action, step] :

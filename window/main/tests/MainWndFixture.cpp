@@ -8,6 +8,40 @@
 
 namespace window::testing {
 
+namespace {
+// The skin archive with some entries replaced.
+class OverlayResources : public ui::ResourceProvider {
+ public:
+  OverlayResources(std::map<std::string, std::string> entries, const resources::SkinArchive& archive)
+      : entries_(std::move(entries)), archive_(archive) {}
+  bool Read(const std::string& entryName, std::string* bytes) const override {
+    auto it = entries_.find(ui::NormalizeEntryName(entryName));
+    if (it == entries_.end()) return archive_.Read(entryName, bytes);
+    *bytes = it->second;
+    return true;
+  }
+
+ private:
+  std::map<std::string, std::string> entries_;
+  ui::ArchiveResourceProvider archive_;
+};
+}  // namespace
+
+void MainWndFixture::UseLabels(const std::map<std::string, std::string>& texts) {
+  const resources::SkinArchive* archive = resources::SkinArchive::Embedded();
+  std::string xml;
+  ASSERT_TRUE(ui::ArchiveResourceProvider(*archive).Read("configure/configure.xml", &xml));
+  for (const auto& [name, text] : texts) {
+    const std::string key = "name=\"" + name + "\" text=\"";
+    const size_t at = xml.find(key);
+    ASSERT_NE(at, std::string::npos) << name;
+    const size_t start = at + key.size();
+    xml.replace(start, xml.find('"', start) - start, text);
+  }
+  ui::SetResources(std::make_shared<OverlayResources>(
+      std::map<std::string, std::string>{{"configure/configure.xml", xml}}, *archive));
+}
+
 void MainWndFixture::SetUp() {
   const resources::SkinArchive* archive = resources::SkinArchive::Embedded();
   ASSERT_NE(archive, nullptr);
@@ -23,8 +57,9 @@ void MainWndFixture::TearDown() {
   testsupport::RemoveSettingsFile();
 }
 
-void MainWndFixture::WriteSettings(const std::string& configHost, const std::string& extra) {
-  testsupport::WriteSettingsFile("[Settings]\nTestEnv=1\n[Configuration]\nServerHost=" + configHost +
+void MainWndFixture::WriteSettings(const std::string& configHost, const std::string& extra,
+                                   const std::string& switches) {
+  testsupport::WriteSettingsFile("[Settings]\n" + switches + "[Configuration]\nServerHost=" + configHost +
                                  "\nRequestTimeoutMs=5000\n" + extra);
 }
 

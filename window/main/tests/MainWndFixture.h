@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,9 +19,12 @@ class MainWndFixture : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Writes the settings file: `extra` lines follow the [Configuration] that points the
-  // configuration server at `configHost`.
-  void WriteSettings(const std::string& configHost = "127.0.0.1:9", const std::string& extra = "");
+  // Writes the settings file: `switches` are the lines of [Settings]; `extra` lines follow
+  // the [Configuration] that points the configuration server at `configHost`.
+  void WriteSettings(const std::string& configHost = "127.0.0.1:9", const std::string& extra = "",
+                     const std::string& switches = "TestEnv=1\n");
+  // The embedded configure/configure.xml with these label texts changed (before Open).
+  void UseLabels(const std::map<std::string, std::string>& texts);
   // Creates and initialises the window (the download-information thread has ended when this
   // returns, so the configuration is settled).
   void Open(InstallUIMainWnd::Options options = {});

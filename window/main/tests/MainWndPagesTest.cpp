@@ -10,6 +10,7 @@
 #include "platform/PlatformWrapper.h"
 #include "testsupport/Sandbox.h"
 #include "ui/toolkit/Button.h"
+#include "ui/toolkit/Combo.h"
 #include "ui/toolkit/Edit.h"
 #include "util/Strings.h"
 #include "window/main/tests/MainWndFixture.h"
@@ -145,6 +146,24 @@ TEST_F(MainWndPagesTest, BrowseAppendsTheProductName) {
   EXPECT_EQ(Text("install_file_path_edit"), cases[3].expected);
   // The free space of the picked folder's drive went into the (hidden) space text.
   EXPECT_TRUE(util::StartsWith(Text("space_free"), "Space available : ")) << Text("space_free");
+}
+
+TEST_F(MainWndPagesTest, PickingALanguageAppliesItEverywhere) {
+  Open();
+  EXPECT_EQ(Text("install_btn"), "Install");
+  Click("install_setting");
+  auto* combo = wnd_->Find<ui::Combo>("language_combox");
+  ASSERT_TRUE(Click("language_combox"));
+  ASSERT_TRUE(combo->IsDropped());
+  const ui::Rect japanese = combo->DropItemRect(1);
+  ASSERT_FALSE(japanese.IsEmpty());
+  host_.ClickAt(*wnd_, {japanese.left + 5, japanese.top + 5});
+  EXPECT_EQ(combo->GetCurSel(), 1);
+  EXPECT_EQ(Text("install_btn"), "インストール");
+  EXPECT_EQ(wnd_->LanguageIndex(), 1);
+  // The install flow (setup language, product page, hand-over) and the boxes follow it.
+  EXPECT_EQ(wnd_->flow()->languageIndex(), 1);
+  EXPECT_EQ(wnd_->LanguageText("install_page", "retry_btn"), "再試行");
 }
 
 TEST_F(MainWndPagesTest, TypedPathReachesTheFlowCopy) {
