@@ -82,6 +82,8 @@ class GtkSurface : public Surface {
     gtk_widget_set_size_request(widget_, r.Width(), r.Height());
     gtk_window_resize(GTK_WINDOW(widget_), r.Width(), r.Height());
     gtk_window_move(GTK_WINDOW(widget_), r.left, r.top);
+    requested_ = {r.left, r.top};
+    movePending_ = true;
   }
   // Showing also raises the window and gives it the keyboard, as a newly shown window on a
   // desktop should (a message box answers Return at once).
@@ -98,6 +100,7 @@ class GtkSurface : public Surface {
   void Invalidate() override { gtk_widget_queue_draw(widget_); }
   void Present() override { gtk_widget_queue_draw(widget_); }
   void BeginMoveDrag(Point screen) override {
+    movePending_ = false;  // from now on the desktop decides where the window is
     gtk_window_begin_move_drag(GTK_WINDOW(widget_), 1, screen.x, screen.y, lastButtonTime_);
   }
   void SetInputEnabled(bool enabled) override { gtk_widget_set_sensitive(widget_, enabled); }
@@ -183,10 +186,16 @@ class GtkSurface : public Surface {
   }
   // The desktop moved the window (a caption drag): keep the window's idea of its place true,
   // so boxes centre over it and the next resize keeps its corner.
+  // A report that still shows the place before a move we asked for is stale and ignored.
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer self) {
+    auto* s = static_cast<GtkSurface*>(self);
     int x = 0, y = 0;
     gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
-    static_cast<GtkSurface*>(self)->window_.NoteMovedTo({x, y});
+    if (s->movePending_) {
+      if (x != s->requested_.x || y != s->requested_.y) return FALSE;
+      s->movePending_ = false;
+    }
+    s->window_.NoteMovedTo({x, y});
     return FALSE;
   }
   // No background of its own: the server never clears the window before the toolkit's
@@ -205,6 +214,8 @@ class GtkSurface : public Surface {
   bool alpha_ = false;
   bool hand_ = false;
   guint32 lastButtonTime_ = GDK_CURRENT_TIME;
+  Point requested_;
+  bool movePending_ = false;
 };
 
 GtkWindow* NativeOf(Window* window) {
