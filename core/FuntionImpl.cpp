@@ -68,6 +68,8 @@ int FuntionImpl::StartTargetMainExe(const std::string& commandLine, int mode) {
   if (mode != 0) {
     std::vector<std::string> args = util::SplitCommandLine(commandLine);
     platform::SpawnRequest request;
+    // The product belongs to the user's desktop: never started with the installer's rights.
+    request.asSessionUser = true;
     if (!args.empty()) {
       request.program = args.front();
       request.args.assign(args.begin() + 1, args.end());

@@ -20,7 +20,9 @@ class FuntionImpl {
 
   // mode != 0: start the program of `commandLine` (a quoted program path, then its
   // arguments) in the program's folder. mode 0: `commandLine` is a quoted folder, shown in
-  // the file manager. 0 on success; -1 after logging and reporting "StartWindowError".
+  // the file manager. Either runs as the session's user when we run as root on someone's
+  // behalf (platform::SpawnRequest::asSessionUser). 0 on success; -1 after logging and
+  // reporting "StartWindowError".
   static int StartTargetMainExe(const std::string& commandLine, int mode);
 
   // True when the NetFrameCheck.db beside the product (in `folder`) names a .NET Framework

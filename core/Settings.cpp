@@ -1,16 +1,46 @@
 #include "core/Settings.h"
 
+#include <mutex>
+#include <map>
+
+#include "core/Log.h"
 #include "platform/Platform.h"
+#include "platform/PrivateFiles.h"
 #include "util/IniFile.h"
 #include "util/Strings.h"
 
 namespace core {
 
 namespace {
-bool SwitchOn(const char* key, int64_t absent = 0) {
-  return util::IniFile::Load(Settings::FilePath()).GetInt("Settings", key, absent) == 1;
+
+// The settings file sits beside the program, often in a downloads folder: it counts only when
+// nobody but us or root could have written it, since it can redirect every service, switch
+// on test modes and add trust anchors.
+util::IniFile Load() {
+  const std::string path = Settings::FilePath();
+  std::string text;
+  const platform::FileTrust trust = platform::ReadTrustedFile(path, &text);
+  NoteFileTrust("Settings file", path, trust);
+  return trust == platform::FileTrust::Trusted ? util::IniFile::Parse(text) : util::IniFile();
 }
+
+bool SwitchOn(const char* key, int64_t absent = 0) { return Load().GetInt("Settings", key, absent) == 1; }
+
 }  // namespace
+
+void NoteFileTrust(const std::string& what, const std::string& path, platform::FileTrust trust) {
+  // Files are read afresh on every query: a refusal is logged when it begins, not each time.
+  static std::mutex mutex;
+  static std::map<std::string, platform::FileTrust> last;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto [entry, added] = last.emplace(path, trust);
+    if (!added && entry->second == trust) return;
+    entry->second = trust;
+  }
+  if (trust == platform::FileTrust::Trusted || trust == platform::FileTrust::Missing) return;
+  LOG(INFO) << " " << what << " " << path << " ignored: " << platform::FileTrustText(trust);
+}
 
 std::string Settings::FilePath() { return platform::Platform::Current().SettingsFilePath(); }
 
@@ -20,7 +50,7 @@ bool Settings::CrashTest() { return SwitchOn("CrashTest"); }
 bool Settings::AutoRunRestart() { return SwitchOn("AutoRunRestart", 1); }
 
 std::string Settings::Get(const SettingKey& key) {
-  auto value = util::IniFile::Load(FilePath()).Get(key.section, key.name);
+  auto value = Load().Get(key.section, key.name);
   return value ? *value : std::string(key.compiledDefault);
 }
 

@@ -1,5 +1,7 @@
 // The settings file "qz_downloader.cfg" beside the executable (INI). It is read afresh on
-// every query: testers edit it while the program runs, and nothing is cached.
+// every query: testers edit it while the program runs, and nothing is cached. A file that
+// another user (not root) owns, or that others may write, is ignored with a log line, as if
+// it were missing.
 //
 // The three switches of section "Settings" are on only when the key's integer value is
 // exactly 1. Every other value that the product leaves to the implementer (service hosts,
@@ -10,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/PrivateFiles.h"
+
 namespace core {
 
 struct SettingKey {
@@ -17,6 +21,10 @@ struct SettingKey {
   const char* name;
   const char* compiledDefault;
 };
+
+// Records how a file that steers the program was judged when read, and logs " <what> <path>
+// ignored: <reason>" when it starts being refused (not on every read).
+void NoteFileTrust(const std::string& what, const std::string& path, platform::FileTrust trust);
 
 class Settings {
  public:

@@ -6,12 +6,13 @@
 
 namespace core {
 
-const SettingKey kPublisherCertificates{"Signature", "PublisherCertificates", BRINDLE_PUBLISHER_CERTIFICATES};
-const SettingKey kSystemTrustStore{"Signature", "SystemTrustStore", BRINDLE_SYSTEM_TRUST_STORE};
+const SettingKey kPublisherCertificates{"Signature", "PublisherCertificates", ""};
+const SettingKey kSystemTrustStore{"Signature", "SystemTrustStore", BRINDLE_SIGNATURE_SYSTEM_STORE};
 
 platform::TrustAnchors ConfiguredTrustAnchors() {
   platform::TrustAnchors anchors;
   anchors.systemStore = Settings::GetInt(kSystemTrustStore) != 0;
+  anchors.certificatesPem = kBuiltInPublisherCertificates;
   std::string files = Settings::Get(kPublisherCertificates);
   size_t start = 0;
   while (start <= files.size()) {

@@ -13,13 +13,16 @@
 
 namespace core {
 
-// PEM files of publisher certificates trusted as anchors beside the system store, separated
-// by ";". Tests name their throwaway CA here.
+// The publisher's certificates built into the program (PEM text; see core/CMakeLists.txt).
+extern const char* const kBuiltInPublisherCertificates;
+// PEM files of further publisher certificates trusted as anchors, separated by ";". Tests
+// name their throwaway CA here.
 extern const SettingKey kPublisherCertificates;
-// 1: the system's CA store is trusted too; 0: only the publisher certificates.
+// 1: the system's CA bundle is trusted too (default 0: it is a TLS list, and any code-signing
+// certificate under any of its roots would otherwise be a publisher).
 extern const SettingKey kSystemTrustStore;
 
-// The anchors the settings name.
+// The built-in anchors and those the settings add.
 platform::TrustAnchors ConfiguredTrustAnchors();
 
 // The outcome text of a trust result for `path`.

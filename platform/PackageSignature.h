@@ -84,11 +84,14 @@ std::string EncodeSignatureTrailer(uint32_t signatureSize);
 
 // ---- verification ------------------------------------------------------------------------
 
+// What a package's chain may end at. Every certificate named here is trusted as an anchor, a
+// publisher's own leaf or intermediate included.
 struct TrustAnchors {
-  bool systemStore = true;                  // the system's CA certificates
-  std::vector<std::string> certificateFiles; // PEM files of publisher certificates; every
-                                             // certificate in them is trusted as an anchor,
-                                             // a publisher's own leaf or intermediate included
+  // The system's CA certificates: a TLS trust list with no code-signing purpose, so off unless
+  // asked for.
+  bool systemStore = false;
+  std::string certificatesPem;                // PEM text of built-in publisher certificates
+  std::vector<std::string> certificateFiles;  // PEM files of further publisher certificates
 };
 
 struct SignatureVerdict {

@@ -34,6 +34,11 @@ struct SpawnRequest {
   std::string program;            // path of the executable; never looked up through a shell
   std::vector<std::string> args;  // argv[1..]; argv[0] is the program
   std::string workDir;            // empty: inherit
+  // For what belongs to the user's desktop (the product, the file manager, the browser): when
+  // this process runs as root on behalf of a user (through sudo or pkexec), the child runs as
+  // that user, with their groups, home and session; a user who cannot be found gets nothing
+  // started (EPERM). Otherwise the child runs as this process.
+  bool asSessionUser = false;
 };
 
 enum class WaitResult { Exited, TimedOut, Failed };

@@ -5,10 +5,12 @@
 #include <map>
 
 #include "config/XmlLabelTree.h"
+#include "core/Log.h"
 #include "core/testing/LogCapture.h"
 #include "core/testing/RecordingReporter.h"
 #include "resources/SkinArchive.h"
 #include "testsupport/Sandbox.h"
+#include "util/Strings.h"
 
 namespace config {
 namespace {
@@ -357,6 +359,33 @@ TEST(Configure, DumpLines) {
                                     " [MD5 Extra String]: x",
                                     " [Downloader config]: 2"}));
   }
+}
+
+TEST(Configure, ServerTextWithALineBreakStaysOneLineInTheLog) {
+  // The answer's version and URL reach the uploaded log through the dump.
+  CConfigure configure(683, 1033, 93);
+  configure.setAnswerXml(
+      Answer(Element("Software_version", "2.0\n2026-01-01 00:00:00,000--[Thread](1)  UrlUsed: forged") +
+             Element("Download_url", "https://user:secret@h.example.com/a.exe")));
+  ASSERT_EQ(configure.parseDownloadInfoXml(), 1);
+  const std::string file = testsupport::MakeTempDir("log") + "/Brindle_setup_1.log";
+  ASSERT_TRUE(core::ConfigureProgramLog(file));
+  configure.printContent();
+  el::Loggers::getLogger("default")->flush();
+  core::ConfigureConsoleLog();
+  const std::string text = testsupport::ReadFile(file);
+  size_t lines = 0, versionLines = 0;
+  for (const std::string& line : util::Split(text, '\n')) {
+    if (line.empty()) continue;
+    ++lines;
+    EXPECT_NE(line.find("--[Thread]("), std::string::npos) << "every line is a line of ours: " << line;
+    if (line.find("[Software Version]") != std::string::npos) ++versionLines;
+  }
+  EXPECT_EQ(lines, 18u);
+  EXPECT_EQ(versionLines, 1u);
+  EXPECT_NE(text.find(" [Software Version]: 2.0\\n2026-01-01"), std::string::npos) << text;
+  EXPECT_NE(text.find(" [Remote Path]: https://***@h.example.com/a.exe"), std::string::npos) << text;
+  EXPECT_EQ(text.find("secret"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/FuntionImpl.h"
 #include "core/Log.h"
 #include "testsupport/Sandbox.h"
+#include "testsupport/ScopedEnv.h"
 #include "tools/signing/PackageSigner.h"
 #include "tools/signing/testing/TestPki.h"
 
@@ -65,8 +66,9 @@ TEST(VerifyEmbeddedSignature, TrustsThePublishersTheSettingsNameAndLogsTheResult
   EXPECT_FALSE(FuntionImpl::VerifyEmbeddedSignature(dir + "/tampered.exe"));
   EXPECT_FALSE(FuntionImpl::VerifyEmbeddedSignature(dir + "/plain.exe"));
 
-  testsupport::RemoveSettingsFile();  // the compiled defaults: the system store only
-  EXPECT_TRUE(ConfiguredTrustAnchors().systemStore);
+  testsupport::RemoveSettingsFile();  // the compiled defaults: the built-in anchors only
+  EXPECT_FALSE(ConfiguredTrustAnchors().systemStore);
+  EXPECT_EQ(ConfiguredTrustAnchors().certificatesPem, kBuiltInPublisherCertificates);
   EXPECT_FALSE(FuntionImpl::VerifyEmbeddedSignature(dir + "/pkg.exe"));
   ConfigureConsoleLog();
 
@@ -82,6 +84,35 @@ TEST(VerifyEmbeddedSignature, TrustsThePublishersTheSettingsNameAndLogsTheResult
       << text;
   EXPECT_NE(text.find(" VerifyEmbeddedSignature result is -2146762486, Error is: 0x800b010a."), std::string::npos)
       << text;
+}
+
+TEST(VerifyEmbeddedSignature, TheSystemBundleVouchesForPackagesOnlyWhenTheSettingsSaySo) {
+  std::string dir = testsupport::MakeTempDir("bundle");
+  testing_pki::TestPki pki(dir);
+  ASSERT_TRUE(pki.MakeRoot("public-root") && pki.Make("someone", "public-root", {}));
+  testsupport::WriteFile(dir + "/plain.exe", std::string(5000, 'p'));
+  std::string error;
+  ASSERT_TRUE(tools::SignPackage(dir + "/plain.exe", dir + "/pkg.exe", pki.Identity("someone", {}), &error)) << error;
+  // The root stands in the system's CA bundle (as a publicly trusted CA would), nowhere else.
+  testsupport::ScopedEnv bundle("SSL_CERT_FILE", pki.CertFile("public-root").c_str());
+  struct Case {
+    const char* settings;
+    bool verified;
+  };
+  const Case cases[] = {
+      {nullptr, false},
+      {"[Signature]\nSystemTrustStore=0\n", false},
+      {"[Signature]\nSystemTrustStore=1\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings ? c.settings : "no settings file");
+    if (c.settings)
+      testsupport::WriteSettingsFile(c.settings);
+    else
+      testsupport::RemoveSettingsFile();
+    EXPECT_EQ(FuntionImpl::VerifyEmbeddedSignature(dir + "/pkg.exe"), c.verified);
+  }
+  testsupport::RemoveSettingsFile();
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The install thread up to the checks, with a scripted download.
-#include "install/tests/FlowFixture.h"
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "install/tests/FlowFixture.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "testsupport/Sandbox.h"
@@ -102,6 +104,13 @@ TEST_F(InstallThreadTest, AnUnusableDownloadFolderStillEndsWithAMessageTheWindow
       {"the folder is a link planted by someone else",
        [&] {
          std::filesystem::create_directory_symlink(elsewhere, expected);
+         return std::unique_ptr<testsupport::ScopedEnv>();
+       },
+       {{kMsgCheckingStarted, 0}, {kMsgSignatureFailed, 0}}, {"Other/FlowError/DL015"}},
+      {"the folder belongs to another user (made by root for the test; else one of ours)",
+       [&] {
+         std::filesystem::create_directories(expected);
+         if (::geteuid() == 0) ::chown(expected.c_str(), 65534, 65534);
          return std::unique_ptr<testsupport::ScopedEnv>();
        },
        {{kMsgCheckingStarted, 0}, {kMsgSignatureFailed, 0}}, {"Other/FlowError/DL015"}},

@@ -1,6 +1,9 @@
 // The install thread from a downloaded package to the started product, with real signed
 // packages run as real processes; the download itself is scripted here (the end-to-end
 // tests fetch it from the test server).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -119,6 +122,43 @@ TEST_F(SetupRunTest, AVerifiedPackageIsInstalledAndTheProductStarted) {
   EXPECT_TRUE(Executable(files.package));
   EXPECT_EQ(log_.startingWith(" install Finished, nWaitSeconds: ").size(), 1u);
   EXPECT_EQ(log_.startingWith(" Install Totally Take ").size(), 1u);
+}
+
+TEST_F(SetupRunTest, ARootRunThroughSudoStartsTheProductAsTheUserWhoAsked) {
+  if (::geteuid() != 0) GTEST_SKIP() << "starting the product as another user needs root";
+  // The product is installed where the user may run it, and reports into a folder of theirs;
+  // both outside the sandbox, which only root may enter, and removed afterwards.
+  std::string programs = "/tmp/brindle-programs-XXXXXX", reports = "/tmp/brindle-user-XXXXXX";
+  ASSERT_NE(::mkdtemp(programs.data()), nullptr);
+  ASSERT_NE(::mkdtemp(reports.data()), nullptr);
+  struct Cleanup {
+    std::vector<std::string> folders;
+    ~Cleanup() {
+      for (const auto& f : folders) fs::remove_all(f);
+    }
+  } cleanup{{programs, reports}};
+  fs::permissions(programs, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+  ASSERT_EQ(::chown(reports.c_str(), 65534, 65534), 0);
+  const std::string marker = reports + "/started";
+  {
+    testsupport::ScopedEnv markerEnv("BRINDLE_PRODUCT_MARKER", marker.c_str());
+    testsupport::ScopedEnv uid("SUDO_UID", "65534");
+    testsupport::ScopedEnv gid("SUDO_GID", "65534");
+    MakeFlow({{"NeedStart_flag", "1"}}, programs);
+    const std::string package = SignedPackages::Get().SignedProduct();
+    Run(package, Md5Hex(package));
+    EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
+    ASSERT_TRUE(WaitForFile(marker, 10000)) << "the product was not started";
+    EXPECT_TRUE(flow_->launched());
+  }
+  struct stat st;
+  ASSERT_EQ(::stat(marker.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u) << "the product ran as the user, not as root";
+  EXPECT_NE(testsupport::ReadFile(marker).find("\nhome=/nonexistent\n"), std::string::npos) << testsupport::ReadFile(marker);
+  // The package itself installed as root.
+  ASSERT_EQ(::stat((programs + "/Brindle/Brindle.exe").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 0u);
 }
 
 TEST_F(SetupRunTest, TheSetupLogIsPrivateAndNoLinkAtItsOldGuessableNameIsFollowed) {

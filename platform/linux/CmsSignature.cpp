@@ -1,9 +1,11 @@
 #include "platform/linux/CmsSignature.h"
 
+#include <openssl/bio.h>
 #include <openssl/cms.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/objects.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -36,6 +39,11 @@ using CertStackPtr = std::unique_ptr<STACK_OF(X509), CertStackFree>;
 struct ErrorQueueGuard {
   ~ErrorQueueGuard() { ERR_clear_error(); }
 };
+
+// OpenSSL's security level for the whole chain: 112 bits, so no MD5 or SHA-1 certificate
+// signature, RSA and DSA keys of 2048 bits or more, EC curves of 224 bits or more.
+constexpr int kSecurityLevel = 2;
+constexpr int kLeastSecurityBits = 112;
 
 SignatureVerdict Malformed(const std::string& why) { return MakeVerdict(TRUST_E_NOSIGNATURE, CRYPT_E_BAD_MSG, why); }
 SignatureVerdict Failed(uint32_t result, const std::string& why) { return MakeVerdict(result, result, why); }
@@ -130,6 +138,20 @@ uint32_t ChainErrorToTrustResult(int error) {
   }
 }
 
+// Every certificate of the PEM text into the store; false when one cannot be read.
+bool AddPemCertificates(X509_STORE* store, const std::string& pem) {
+  std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+  if (!bio) return false;
+  int added = 0;
+  while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
+    const bool ok = X509_STORE_add_cert(store, cert) == 1;
+    X509_free(cert);
+    if (!ok) return false;
+    ++added;
+  }
+  return added > 0;
+}
+
 bool AllowsCodeSigning(X509* cert, bool isSigner) {
   uint32_t flags = X509_get_extension_flags(cert);
   if (flags & EXFLAG_INVALID) return false;
@@ -171,6 +193,12 @@ SignatureVerdict VerifyCmsSignature(const std::string& der, const PackageReader&
   if (!signer || !X509_get0_pubkey(signer)) {
     return Failed(TRUST_E_NO_SIGNER_CERT, "the signer's certificate is not in the signature");
   }
+  // A key that can be broken signs for anyone, whatever vouches for it.
+  const int signerBits = EVP_PKEY_get_security_bits(X509_get0_pubkey(signer));
+  if (signerBits < kLeastSecurityBits) {
+    return Failed(TRUST_E_SUBJECT_NOT_TRUSTED,
+                  "the signer's key is too weak (" + std::to_string(signerBits) + " bits of security)");
+  }
 
   // -- content digest and signature
   X509_ALGOR* digestAlgorithm = nullptr;
@@ -193,6 +221,9 @@ SignatureVerdict VerifyCmsSignature(const std::string& der, const PackageReader&
   StorePtr store(X509_STORE_new());
   if (!store) return Failed(TRUST_E_SUBJECT_NOT_TRUSTED, "cannot build a trust store");
   if (anchors.systemStore) X509_STORE_set_default_paths(store.get());
+  if (!anchors.certificatesPem.empty() && !AddPemCertificates(store.get(), anchors.certificatesPem)) {
+    return Failed(TRUST_E_SUBJECT_NOT_TRUSTED, "the built-in publisher certificates cannot be read");
+  }
   std::string unreadable;
   for (const std::string& file : anchors.certificateFiles) {
     // An anchor file that cannot be read only ever narrows trust, so the check goes on.
@@ -204,6 +235,7 @@ SignatureVerdict VerifyCmsSignature(const std::string& der, const PackageReader&
     return Failed(TRUST_E_SUBJECT_NOT_TRUSTED, "cannot start the chain check");
   }
   X509_STORE_CTX_set_purpose(ctx.get(), X509_PURPOSE_ANY);
+  X509_VERIFY_PARAM_set_auth_level(X509_STORE_CTX_get0_param(ctx.get()), kSecurityLevel);
   if (X509_verify_cert(ctx.get()) != 1) {
     int error = X509_STORE_CTX_get_error(ctx.get());
     std::string detail = std::string("certificate chain: ") + X509_verify_cert_error_string(error);

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/Environment.h"
+#include "platform/PrivateFiles.h"
 #include "platform/linux/NamedObjects.h"
 #include "util/IniFile.h"
 
@@ -37,7 +38,11 @@ std::string LinuxPlatform::Redirected(const char* variable) {
     camel += upper ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     upper = false;
   }
-  return util::IniFile::Load(SettingsFilePath()).Get("Platform", camel).value_or("");
+  // Only a settings file nobody else could have written redirects anything (core/Settings.h
+  // logs the refusal).
+  std::string text;
+  if (ReadTrustedFile(SettingsFilePath(), &text) != FileTrust::Trusted) return "";
+  return util::IniFile::Parse(text).Get("Platform", camel).value_or("");
 }
 
 std::string LinuxPlatform::ExecutableFolder() {

@@ -1,7 +1,11 @@
 // Processes: the list from /proc, SIGKILL for terminate, posix_spawn with an argument list
-// (never a shell), and waits with a time limit through a pidfd.
+// (never a shell), fork and exec for a child that runs as the session's user, and waits with a
+// time limit through a pidfd.
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -18,6 +22,7 @@
 #include <thread>
 
 #include "platform/linux/LinuxPlatform.h"
+#include "platform/linux/SessionUser.h"
 
 extern char** environ;
 
@@ -136,6 +141,101 @@ bool ProcessEnded(const std::string& statPath) {
   return !close || close[1] == '\0' || close[2] == 'Z' || close[2] == 'X';
 }
 
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (auto& text : texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+std::vector<std::string> OurEnvironment() {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry && *entry; ++entry) entries.push_back(*entry);
+  return entries;
+}
+
+// Writes all of `error` to the pipe; only async-signal-safe calls (runs in the forked child).
+void ReportFromChild(int pipe, int error) {
+  const char* data = reinterpret_cast<const char*>(&error);
+  size_t left = sizeof error;
+  while (left > 0) {
+    ssize_t n = ::write(pipe, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+// posix_spawn cannot change the user: fork, drop to the user in the child, exec. Everything the
+// child needs is prepared before the fork, so between fork and exec it only makes system calls.
+// An error of the child before exec comes back through a close-on-exec pipe.
+std::unique_ptr<Process> SpawnAsUser(const SpawnRequest& request, std::vector<std::string> args,
+                                     const linuxos::SessionUser& user, int* error) {
+  std::vector<std::string> env = linuxos::SessionEnvironment(OurEnvironment(), user, [](const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+  });
+  std::vector<char*> argv = Pointers(args);
+  std::vector<char*> envp = Pointers(env);
+  const std::string program = request.program;
+  const std::string workDir = request.workDir;
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    if (error) *error = errno;
+    return nullptr;
+  }
+  sigset_t all, none, old;
+  sigfillset(&all);
+  sigemptyset(&none);
+  // No handler of ours may run in the child between fork and exec.
+  ::pthread_sigmask(SIG_SETMASK, &all, &old);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    for (int sig = 1; sig < NSIG; ++sig) ::signal(sig, SIG_DFL);
+    int failure = 0;
+    if (::setgroups(user.groups.size(), user.groups.data()) != 0 || ::setgid(user.gid) != 0 ||
+        ::setuid(user.uid) != 0) {
+      failure = errno;
+    } else if (::setuid(0) == 0) {
+      failure = EPERM;  // the rights must be gone for good
+    } else if (!workDir.empty() && ::chdir(workDir.c_str()) != 0) {
+      failure = errno;
+    }
+    if (failure == 0) {
+      // Like CreateProcess: nothing beyond the standard streams (and the report pipe, closed
+      // by the exec itself).
+      ::syscall(SYS_close_range, 3u, static_cast<unsigned>(report[1]) - 1u, 0u);
+      ::syscall(SYS_close_range, static_cast<unsigned>(report[1]) + 1u, ~0u, 0u);
+      ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+      ::execve(program.c_str(), argv.data(), envp.data());
+      failure = errno;
+    }
+    ReportFromChild(report[1], failure);
+    ::_exit(127);
+  }
+  ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  ::close(report[1]);
+  if (pid < 0) {
+    if (error) *error = errno;
+    ::close(report[0]);
+    return nullptr;
+  }
+  int childError = 0;
+  ssize_t got;
+  do {
+    got = ::read(report[0], &childError, sizeof childError);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+  if (got > 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (error) *error = childError ? childError : EPERM;
+    return nullptr;
+  }
+  return std::make_unique<LinuxProcess>(pid);
+}
+
 }  // namespace
 
 int64_t LinuxPlatform::OwnPid() { return ::getpid(); }
@@ -188,9 +288,16 @@ std::unique_ptr<Process> LinuxPlatform::Spawn(const SpawnRequest& request, int* 
   std::vector<std::string> args;
   args.push_back(request.program);
   args.insert(args.end(), request.args.begin(), request.args.end());
-  std::vector<char*> argv;
-  for (auto& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
+  if (request.asSessionUser) {
+    const linuxos::SessionUserDecision decision =
+        linuxos::DecideSessionUser(::geteuid(), [this](const std::string& name) { return EnvironmentVariable(name); });
+    if (decision.kind == linuxos::SessionUserDecision::Unknown) {
+      if (error) *error = EPERM;
+      return nullptr;
+    }
+    if (decision.kind == linuxos::SessionUserDecision::Other) return SpawnAsUser(request, args, decision.user, error);
+  }
+  std::vector<char*> argv = Pointers(args);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

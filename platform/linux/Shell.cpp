@@ -34,7 +34,8 @@ bool RunHelper(LinuxPlatform& os, const std::string& name, const std::vector<std
   const std::string program = FindInPath(os, name);
   if (program.empty()) return false;
   int error = 0;
-  std::shared_ptr<Process> helper = os.Spawn({program, args, ""}, &error);
+  // The desktop's helpers open the user's applications: as the user, never with our rights.
+  std::shared_ptr<Process> helper = os.Spawn({program, args, "", true}, &error);
   if (!helper) return false;
   switch (helper->Wait(kHelperWaitMs)) {
     case WaitResult::Exited:

@@ -65,6 +65,9 @@ TEST(SignatureTrailerTest, AcceptsOnlyTheKernelModuleDescriptorWithPkcs7) {
 //   root -> inter -> signer (codeSigning), server (serverAuth only), noeku, expired, rsa
 //   root -> tlsinter (restricted to serverAuth) -> undertls (codeSigning)
 //   stranger-root -> stranger (codeSigning)
+//   root -> rsainter -> md5signed, sha1signed (their certificates signed with MD5, SHA-1)
+//   root -> inter -> rsa1024
+//   root -> weakinter (RSA-1024) -> underweak; root -> sha1inter (signed with SHA-1) -> undersha1
 class PackageSignatureTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -80,12 +83,27 @@ class PackageSignatureTest : public ::testing::Test {
     rsa.keyType = KeyType::Rsa2048;
     CertOptions tlsCa = TestPki::CaOptions();
     tlsCa.extendedKeyUsage = "serverAuth";
+    CertOptions md5, sha1, rsa1024;
+    md5.signatureDigest = "MD5";
+    sha1.signatureDigest = "SHA1";
+    rsa1024.keyType = KeyType::Rsa1024;
+    CertOptions weakCa = TestPki::CaOptions();
+    weakCa.keyType = KeyType::Rsa1024;
+    CertOptions sha1Ca = TestPki::CaOptions();
+    sha1Ca.signatureDigest = "SHA1";
+    CertOptions rsaCa = TestPki::CaOptions();  // ECDSA has no MD5 signature: an RSA issuer
+    rsaCa.keyType = KeyType::Rsa2048;
     ASSERT_TRUE(pki_->MakeRoot("root") && pki_->Make("inter", "root", TestPki::CaOptions()) &&
                 pki_->Make("signer", "inter", {}) && pki_->Make("server", "inter", tls) &&
                 pki_->Make("noeku", "inter", none) && pki_->Make("expired", "inter", expired) &&
                 pki_->Make("rsa", "inter", rsa) && pki_->Make("tlsinter", "root", tlsCa) &&
                 pki_->Make("undertls", "tlsinter", {}) && pki_->MakeRoot("stranger-root") &&
                 pki_->Make("stranger", "stranger-root", {}));
+    ASSERT_TRUE(pki_->Make("rsainter", "root", rsaCa) && pki_->Make("md5signed", "rsainter", md5) &&
+                pki_->Make("sha1signed", "rsainter", sha1) &&
+                pki_->Make("rsa1024", "inter", rsa1024) && pki_->Make("weakinter", "root", weakCa) &&
+                pki_->Make("underweak", "weakinter", {}) && pki_->Make("sha1inter", "root", sha1Ca) &&
+                pki_->Make("undersha1", "sha1inter", {}));
   }
   static void TearDownTestSuite() { delete pki_; }
 
@@ -196,6 +214,17 @@ TEST_F(PackageSignatureTest, RefusesBrokenTamperedAndUntrustedPackages) {
        CERT_E_UNTRUSTEDROOT},
       {"intermediate missing", Signed(pki_->Identity("signer", {})), CERT_E_CHAINING, CERT_E_CHAINING},
       {"expired signer", Signed(pki_->Identity("expired", {"inter"})), CERT_E_EXPIRED, CERT_E_EXPIRED},
+      // Below OpenSSL's security level 2: "The signature is present, but not trusted."
+      {"signer certificate signed with MD5", Signed(pki_->Identity("md5signed", {"rsainter"})),
+       TRUST_E_SUBJECT_NOT_TRUSTED, TRUST_E_SUBJECT_NOT_TRUSTED},
+      {"signer certificate signed with SHA-1", Signed(pki_->Identity("sha1signed", {"rsainter"})),
+       TRUST_E_SUBJECT_NOT_TRUSTED, TRUST_E_SUBJECT_NOT_TRUSTED},
+      {"intermediate signed with SHA-1", Signed(pki_->Identity("undersha1", {"sha1inter"})),
+       TRUST_E_SUBJECT_NOT_TRUSTED, TRUST_E_SUBJECT_NOT_TRUSTED},
+      {"RSA-1024 signer key", Signed(pki_->Identity("rsa1024", {"inter"})), TRUST_E_SUBJECT_NOT_TRUSTED,
+       TRUST_E_SUBJECT_NOT_TRUSTED},
+      {"RSA-1024 intermediate", Signed(pki_->Identity("underweak", {"weakinter"})), TRUST_E_SUBJECT_NOT_TRUSTED,
+       TRUST_E_SUBJECT_NOT_TRUSTED},
   };
   for (const Case& c : cases) {
     SignatureVerdict verdict = Verify(c.bytes, Trusting({"root"}));
@@ -207,12 +236,21 @@ TEST_F(PackageSignatureTest, RefusesBrokenTamperedAndUntrustedPackages) {
 
 TEST_F(PackageSignatureTest, ASignatureIsOnlyTrustedThroughAnAnchor) {
   std::string good = Signed(pki_->Identity("signer", {"inter", "root"}));
-  TrustAnchors systemOnly;  // the system store does not hold a throwaway root
-  EXPECT_EQ(Verify(good, systemOnly).result, CERT_E_UNTRUSTEDROOT);
   TrustAnchors nothing;
-  nothing.systemStore = false;
+  EXPECT_FALSE(nothing.systemStore) << "the system's TLS list is no code-signing trust by default";
   EXPECT_EQ(Verify(good, nothing).result, CERT_E_UNTRUSTEDROOT);
+  TrustAnchors systemOnly;  // the system store does not hold a throwaway root
+  systemOnly.systemStore = true;
+  EXPECT_EQ(Verify(good, systemOnly).result, CERT_E_UNTRUSTEDROOT);
   EXPECT_TRUE(Verify(good, Trusting({"root"})).Verified());
+
+  // Built-in anchors come as PEM text; a text without a certificate trusts nothing.
+  TrustAnchors builtIn;
+  builtIn.certificatesPem = testsupport::ReadFile(pki_->CertFile("stranger-root")) + "\n" +
+                            testsupport::ReadFile(pki_->CertFile("root"));
+  EXPECT_TRUE(Verify(good, builtIn).Verified());
+  builtIn.certificatesPem = "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n";
+  EXPECT_EQ(Verify(good, builtIn).result, TRUST_E_SUBJECT_NOT_TRUSTED);
 }
 
 TEST_F(PackageSignatureTest, UnreadableFilesAreNotSignedWithTheirReason) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <json/json.h>
+#include <unistd.h>
 
 #include <filesystem>
 
+#include "core/testing/LogCapture.h"
 #include "platform/PlatformWrapper.h"
 #include "telemetry/FunnelJson.h"
 #include "telemetry/tests/TelemetryServer.h"
@@ -150,6 +152,56 @@ TEST(WebLog, ProxyFromTheFolderIsUsedAndItsCredentialsNeverLogged) {
   EXPECT_EQ(log.SendGa4Hit("&en=x"), -3);    // the GA4 client keeps the proxy it was given
   EXPECT_EQ(s.server.Requests().size(), 1u);
   EXPECT_EQ(testsupport::ReadFile(logs + "/.log").find("secret"), std::string::npos);
+}
+
+TEST(WebLog, SteeringFilesAreTakenFromBesideTheProgramAndOnlyWhenNobodyElseCouldWriteThem) {
+  TelemetryServer s;
+  ASSERT_TRUE(s.started);
+  // The folder the process was started from does not count.
+  const std::string startedFrom = testsupport::MakeTempDir("cwd");
+  testsupport::WriteFile(startedFrom + "/test", "");
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(startedFrom);
+  WebLog besideTheProgram;
+  std::filesystem::current_path(before);
+  EXPECT_EQ(besideTheProgram.folder(), platform::Platform::Current().ExecutableFolder());
+  EXPECT_EQ(besideTheProgram.SoftDataReport("{}"), 0);
+  EXPECT_EQ(s.Count("/collector"), 0u);
+
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    fs::perms perms;
+    bool giveAway;
+    bool used;
+  };
+  const fs::perms own = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+  const Case cases[] = {
+      {"ours", own, false, true},
+      {"writable by everyone", fs::perms::all, false, false},
+      {"another user's", own, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.giveAway && ::geteuid() != 0) continue;  // only root can give a file away
+    core::testing::LogCapture log;
+    const std::string folder = testsupport::MakeTempDir("weblog");
+    WebLog weblog(folder);
+    // A proxy nobody listens on, and the switch to the test collector.
+    for (const char* name : {"proxy.txt", "test"}) {
+      testsupport::WriteFile(folder + "/" + name, std::string(name) == "test" ? "" : "http://127.0.0.1:1\n");
+      fs::permissions(folder + "/" + name, c.perms);
+      if (c.giveAway) {
+        ASSERT_EQ(::chown((folder + "/" + name).c_str(), 65534, 65534), 0);
+      }
+    }
+    const size_t collected = s.Count("/collect");
+    EXPECT_EQ(weblog.SoftDataReport("{}"), c.used ? 7 : 0) << "the proxy refuses every post";
+    EXPECT_EQ(s.Count("/collect"), collected + (c.used ? 0 : 1));
+    EXPECT_EQ(s.Count("/collector"), 0u);
+    const auto ignored = log.startingWith(" Analytics file " + folder + "/");
+    EXPECT_EQ(ignored.size(), c.used ? 0u : 2u) << ::testing::PrintToString(log.lines());
+  }
 }
 
 TEST(WebLog, ExportsMakeAndDestroyAndNsisLogSendsNothing) {

@@ -8,7 +8,9 @@
 
 #include <json/json.h>
 
+#include "core/Settings.h"
 #include "platform/Platform.h"
+#include "platform/PrivateFiles.h"
 #include "telemetry/TelemetrySettings.h"
 #include "telemetry/weblog/MachineFacts.h"
 #include "util/Strings.h"
@@ -20,10 +22,11 @@ namespace {
 std::mutex g_sessionMutex;
 std::string g_sessionId;
 
-std::string CurrentFolder() {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::current_path(error);
-  return error ? std::string() : path.string();
+// A file of the WebLog folder that steers the reports; one another user wrote is ignored.
+platform::FileTrust ReadSteeringFile(const std::string& path, std::string* text) {
+  const platform::FileTrust trust = platform::ReadTrustedFile(path, text);
+  core::NoteFileTrust("Analytics file", path, trust);
+  return trust;
 }
 
 std::string EnsureSessionId() {
@@ -112,7 +115,10 @@ std::string EncodeHitText(const std::string& text) {
   return out;
 }
 
-WebLog::WebLog() : WebLog(CurrentFolder()) {}
+// Where a double-click on Windows puts the working folder: beside the program. The folder the
+// process happened to be started from (a terminal's, a desktop launcher's) must not decide
+// where the reports go.
+WebLog::WebLog() : WebLog(platform::Platform::Current().ExecutableFolder()) {}
 WebLog::WebLog(std::string folder) : folder_(std::move(folder)) {}
 WebLog::~WebLog() = default;
 
@@ -140,9 +146,11 @@ std::string WebLog::CachedUid() {
 }
 
 std::string WebLog::ReadProxy() const {
-  std::ifstream in(folder_ + "/proxy.txt");
+  std::string text;
+  ReadSteeringFile(folder_ + "/proxy.txt", &text);
+  std::istringstream in(text);
   std::string word;
-  if (in) in >> word;
+  in >> word;
   if (word.size() > 254) word.resize(254);
   return word;
 }
@@ -151,7 +159,7 @@ int WebLog::SoftDataReport(const std::string& json) {
   CurlHttpClient client;
   const std::string sessionId = EnsureSessionId();
   std::string url;
-  if (std::ifstream(folder_ + "/test").good())
+  if (ReadSteeringFile(folder_ + "/test", nullptr) == platform::FileTrust::Trusted)
     url = core::Settings::Get(settings::kTestCollectorUrl) + "/collector";
   else
     url = core::Settings::Get(settings::kCollectorUrl) + "/collect";

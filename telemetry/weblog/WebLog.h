@@ -15,8 +15,9 @@ namespace telemetry::weblog {
 
 class WebLog {
  public:
-  // `folder` is the WebLog folder ("test" and "proxy.txt" are looked up there); by default
-  // the current folder of the process at construction.
+  // `folder` is the WebLog folder ("test" and "proxy.txt" are looked up there, and count only
+  // when nobody but us or root could have written them); by default the folder beside the
+  // executable.
   WebLog();
   explicit WebLog(std::string folder);
   WebLog(const WebLog&) = delete;

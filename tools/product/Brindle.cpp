@@ -1,6 +1,7 @@
 // Brindle: the demo product that the setup package installs and the installer starts.
 // It proves it was started by writing a marker file, $BRINDLE_PRODUCT_MARKER or else
-// "Brindle.started" beside itself, holding its process id and arguments. With a display it
+// "Brindle.started" beside itself, holding its process id, its HOME and its arguments (the
+// file's owner tells as which user it ran). With a display it
 // shows a small window until closed ($BRINDLE_PRODUCT_WINDOW_SECONDS closes it by itself;
 // $BRINDLE_PRODUCT_NO_WINDOW skips it); without one it exits at once.
 #include <gtk/gtk.h>
@@ -24,6 +25,8 @@ std::string MarkerPath() {
 bool WriteMarker(int argc, char** argv) {
   std::ofstream out(MarkerPath(), std::ios::trunc);
   out << "started pid=" << platform::Platform::Current().OwnPid() << "\n";
+  const char* home = std::getenv("HOME");
+  out << "home=" << (home ? home : "") << "\n";
   for (int i = 1; i < argc; ++i) out << "arg=" << argv[i] << "\n";
   return static_cast<bool>(out.flush());
 }

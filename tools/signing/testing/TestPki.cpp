@@ -22,6 +22,7 @@ using BioPtr = std::unique_ptr<BIO, BioFree>;
 
 KeyPtr NewKey(KeyType type) {
   if (type == KeyType::Rsa2048) return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{2048}));
+  if (type == KeyType::Rsa1024) return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "RSA", size_t{1024}));
   return KeyPtr(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
 }
 
@@ -83,7 +84,8 @@ bool TestPki::Make(const std::string& name, const std::string& issuer, const Cer
     ok = ok && AddExtension(cert.get(), signerCert, NID_ext_key_usage, options.extendedKeyUsage);
   }
   EVP_PKEY* signingKey = issuerKey ? issuerKey.get() : key.get();
-  ok = ok && X509_sign(cert.get(), signingKey, EVP_sha256()) > 0;
+  const EVP_MD* digest = EVP_get_digestbyname(options.signatureDigest.c_str());
+  ok = ok && digest && X509_sign(cert.get(), signingKey, digest) > 0;
   return ok && WritePem(KeyFile(name), nullptr, key.get(), true) && WritePem(CertFile(name), cert.get(), nullptr, false);
 }
 

@@ -8,7 +8,7 @@
 
 namespace testing_pki {
 
-enum class KeyType { EcP256, Rsa2048 };
+enum class KeyType { EcP256, Rsa2048, Rsa1024 };
 
 struct CertOptions {
   bool ca = false;
@@ -17,6 +17,9 @@ struct CertOptions {
   long validFromDays = -1;  // relative to now
   long validToDays = 30;
   KeyType keyType = KeyType::EcP256;
+  // The digest of the issuer's signature on the certificate: "SHA256", or a weak one ("MD5",
+  // "SHA1") to show it refused.
+  std::string signatureDigest = "SHA256";
 };
 
 class TestPki {
