@@ -340,15 +340,20 @@ std::shared_ptr<Bitmap> GtkHost::CaptureScreen(const Window& window) {
   auto* surface = static_cast<GtkSurface*>(window.GetSurface());
   GdkWindow* gdkWindow = surface ? gtk_widget_get_window(surface->Widget()) : nullptr;
   if (!gdkWindow) return nullptr;
-  gdk_display_sync(gdk_window_get_display(gdkWindow));
   int x = 0, y = 0;
   gdk_window_get_origin(gdkWindow, &x, &y);
-  const int width = gdk_window_get_width(gdkWindow), height = gdk_window_get_height(gdkWindow);
-  // From the root window, so that whatever covers the window is what is read.
-  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, width, height);
+  return CaptureScreenArea(Rect::FromSize(x, y, gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow)),
+                           gdk_window_get_scale_factor(gdkWindow));
+}
+
+std::shared_ptr<Bitmap> GtkHost::CaptureScreenArea(const Rect& area, int scale) {
+  GdkWindow* root = gdk_get_default_root_window();
+  if (!root) return nullptr;
+  gdk_display_sync(gdk_window_get_display(root));
+  // From the root window, so that whatever covers the area is what is read.
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, area.left, area.top, area.Width(), area.Height());
   if (!pixbuf) return nullptr;
-  const int scale = gdk_window_get_scale_factor(gdkWindow);
-  std::shared_ptr<Bitmap> out = Bitmap::Create(width, height, scale);
+  std::shared_ptr<Bitmap> out = Bitmap::Create(area.Width(), area.Height(), scale);
   if (out) {
     cairo_t* cr = cairo_create(out->Surface());
     cairo_scale(cr, 1.0 / scale, 1.0 / scale);

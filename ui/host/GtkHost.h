@@ -37,6 +37,8 @@ class GtkHost : public Host {
   // What the display shows where the window is, in device pixels (covered parts show what
   // covers them); null when it cannot be read.
   std::shared_ptr<Bitmap> CaptureScreen(const Window& window);
+  // What the display shows in a rectangle of the screen (units; device pixels at scale > 1).
+  std::shared_ptr<Bitmap> CaptureScreenArea(const Rect& area, int scale = 1);
   // The system message of the platform layer, shown on the UI thread from any thread.
   void ShowSystemMessage(const std::string& title, const std::string& text);
 

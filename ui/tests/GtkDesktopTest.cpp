@@ -10,21 +10,13 @@
 #include <thread>
 
 #include "platform/WindowPresence.h"
+#include "testsupport/Shell.h"
 #include "ui/tests/GtkFixture.h"
 
 namespace ui {
 namespace {
 
-// Runs a shell command (xdotool, xprop); its standard output.
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
+std::string Shell(const std::string& command) { return testsupport::ShellOutput(command); }
 
 // A window that records the desktop's close instead of closing.
 class RecordingWindow : public Window {
