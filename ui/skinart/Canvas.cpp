@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace skinart {
@@ -71,6 +72,17 @@ void Canvas::Circle(double cx, double cy, double r, Argb c) {
   cairo_arc(cr_, cx, cy, r, 0, 2 * kPi);
   Color(c);
   cairo_fill(cr_);
+}
+
+void Canvas::FillGradient(double x0, double y0, double x1, double y1, Argb from, Argb to) {
+  cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
+  for (auto [at, v] : {std::pair<double, Argb>{0, from}, {1, to}}) {
+    cairo_pattern_add_color_stop_rgba(p, at, ((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0,
+                                      (v & 0xFF) / 255.0, ((v >> 24) & 0xFF) / 255.0);
+  }
+  cairo_set_source(cr_, p);
+  cairo_fill(cr_);
+  cairo_pattern_destroy(p);
 }
 
 void Canvas::CenteredText(const std::string& text, double cx, double cy, double px, bool bold, Argb c) {

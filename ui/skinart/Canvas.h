@@ -32,6 +32,8 @@ class Canvas {
   void FrameRoundRect(double x, double y, double w, double h, double r, Argb c);
   void Line(double x0, double y0, double x1, double y1, double width, Argb c);
   void Circle(double cx, double cy, double r, Argb c);
+  // Fills the current path with a linear gradient from (x0, y0) to (x1, y1).
+  void FillGradient(double x0, double y0, double x1, double y1, Argb from, Argb to);
   // Text centred on a point, in a bold or regular sans face of `px` pixels.
   void CenteredText(const std::string& text, double cx, double cy, double px, bool bold, Argb c);
 

@@ -12,35 +12,16 @@
 #include <vector>
 
 #include "ui/skinart/Canvas.h"
+#include "ui/skinart/Palette.h"
+#include "ui/skinart/ProductArt.h"
 #include "util/Strings.h"
 
 namespace skinart {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-constexpr Argb kAccent = 0xFF28BF74;
-constexpr Argb kAccentHot = 0xFF37CB83;
-constexpr Argb kAccentPushed = 0xFF1FA563;
-constexpr Argb kAccentDisabled = 0xFFB3E3CA;
-constexpr Argb kInk = 0xFF333333;
-constexpr Argb kGlyph = 0xFF8C8C8C;
-constexpr Argb kLine = 0xFFE6E6E6;
-constexpr Argb kWhite = 0xFFFFFFFF;
-
-Argb WithAlpha(Argb c, uint8_t alpha) { return (c & 0xFFFFFF) | (static_cast<Argb>(alpha) << 24); }
-
 void VerticalGradient(Canvas& c, Argb top, Argb bottom) {
-  cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, c.Height());
-  auto stop = [p](double at, Argb v) {
-    cairo_pattern_add_color_stop_rgba(p, at, ((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0,
-                                      (v & 0xFF) / 255.0, ((v >> 24) & 0xFF) / 255.0);
-  };
-  stop(0, top);
-  stop(1, bottom);
-  cairo_set_source(c.cr(), p);
-  cairo_paint(c.cr());
-  cairo_pattern_destroy(p);
+  c.RoundRect(0, 0, c.Width(), c.Height(), 0);
+  c.FillGradient(0, 0, 0, c.Height(), top, bottom);
 }
 
 void Ring(Canvas& c, double cx, double cy, double r, double width, Argb color) {
@@ -203,83 +184,6 @@ void WaitingCard(Canvas& c) {
   c.FrameRoundRect(0, 0, c.Width(), c.Height(), 16, kLine);
 }
 
-// A ring around the logo with an arc that turns once in 21 frames.
-void SpinnerFrame(Canvas& c, int frame) {
-  const double cx = 160, cy = 128, r = 44;
-  Ring(c, cx, cy, r, 3, 0xFFEAF2EE);
-  double start = -kPi / 2 + frame * 2 * kPi / 21;
-  cairo_t* cr = c.cr();
-  c.Color(kAccent);
-  cairo_set_line_width(cr, 3);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, cx, cy, r, start, start + kPi / 2);
-  cairo_stroke(cr);
-}
-
-// ---- carousel pictures ------------------------------------------------------------------------
-
-void FileCard(Canvas& c, double x, double y, Argb accent, const std::function<void(double, double)>& glyph) {
-  c.FillRoundRect(x + 3, y + 5, 110, 130, 10, WithAlpha(0xFF000000, 0x10));
-  c.FillRoundRect(x, y, 110, 130, 10, kWhite);
-  c.FillRoundRect(x, y, 110, 36, 10, accent);
-  c.FillRoundRect(x, y + 20, 110, 16, 0, accent);
-  glyph(x + 55, y + 82);
-  for (int i = 0; i < 2; ++i) c.FillRoundRect(x + 16, y + 108 + i * 9, 78 - i * 26, 4, 2, 0xFFE3E7E5);
-}
-
-void CarouselFrame(Canvas& c, int index) {
-  const Argb tints[3] = {0xFFEAF7F0, 0xFFEDF3FB, 0xFFF5F0FB};
-  const Argb accents[3] = {kAccent, 0xFF3B82F6, 0xFF8B5CF6};
-  Argb tint = tints[index % 3], accent = accents[index % 3];
-  c.Fill(tint);
-  c.Circle(40, 300, 120, WithAlpha(accent, 0x10));
-  c.Circle(620, 20, 90, WithAlpha(accent, 0x10));
-  if (index % 3 == 0) {
-    // Conversion: a video card becomes an audio card.
-    FileCard(c, 170, 150, accent, [&](double cx, double cy) {
-      cairo_t* cr = c.cr();
-      cairo_move_to(cr, cx - 12, cy - 16);
-      cairo_line_to(cr, cx + 16, cy);
-      cairo_line_to(cr, cx - 12, cy + 16);
-      cairo_close_path(cr);
-      c.Color(accent);
-      cairo_fill(cr);
-    });
-    FileCard(c, 370, 150, 0xFFF59E0B, [&](double cx, double cy) {
-      for (int i = 0; i < 7; ++i) {
-        double h = 8 + 20 * std::fabs(std::sin(i * 1.1));
-        c.FillRoundRect(cx - 24 + i * 7, cy - h / 2, 4, h, 2, 0xFFF59E0B);
-      }
-    });
-    c.Line(296, 215, 354, 215, 3, accent);
-    c.Line(344, 205, 354, 215, 3, accent);
-    c.Line(344, 225, 354, 215, 3, accent);
-  } else if (index % 3 == 1) {
-    // Cut and merge: clips on a timeline with a cut marker.
-    c.FillRoundRect(95, 175, 460, 80, 12, kWhite);
-    const Argb clips[3] = {accent, 0xFF28BF74, 0xFFF59E0B};
-    const double widths[3] = {150, 110, 150};
-    double x = 115;
-    for (int i = 0; i < 3; ++i) {
-      c.FillRoundRect(x, 195, widths[i], 40, 6, WithAlpha(clips[i], 0xD0));
-      x += widths[i] + 10;
-    }
-    c.Line(324.5, 160, 324.5, 270, 2, 0xFFE5484D);
-    c.Circle(324.5, 160, 6, 0xFFE5484D);
-  } else {
-    // A toolbox: four tiles with simple glyphs.
-    const Argb tiles[4] = {accent, 0xFF28BF74, 0xFFF59E0B, 0xFF3B82F6};
-    for (int i = 0; i < 4; ++i) {
-      double x = 165 + i * 85;
-      c.FillRoundRect(x + 2, 176, 70, 70, 14, WithAlpha(0xFF000000, 0x10));
-      c.FillRoundRect(x, 172, 70, 70, 14, kWhite);
-      c.Circle(x + 35, 207, 16, WithAlpha(tiles[i], 0xE0));
-    }
-    c.CenteredText("AI", 200, 207, 15, true, kWhite);
-  }
-}
-
 // ---- scroll bar --------------------------------------------------------------------------------
 
 void ScrollBarBitmap(Canvas& c) {
@@ -352,9 +256,9 @@ int main(int argc, char** argv) {
       {"skin/waiting.png", 320, 320, WaitingCard},
   };
   for (int i = 1; i <= 3; ++i)
-    outputs.push_back({util::Format("skin/anima/%d.png", i), 650, 300, [i](Canvas& c) { CarouselFrame(c, i - 1); }});
+    outputs.push_back({util::Format("skin/anima/%d.png", i), 650, 300, [i](Canvas& c) { CarouselPicture(c, i - 1); }});
   for (int i = 0; i < 21; ++i)
-    outputs.push_back({util::Format("skin/gif/bg%02d.png", i), 320, 320, [i](Canvas& c) { SpinnerFrame(c, i); }});
+    outputs.push_back({util::Format("skin/gif/bg%02d.png", i), 320, 320, [i](Canvas& c) { WaitingFrame(c, i, 21); }});
   int failures = 0;
   for (const Output& o : outputs) {
     Canvas canvas(o.width, o.height);

@@ -76,6 +76,7 @@ void Control::Paint(Painter& painter) {
   painter.ClipTo(rect_);
   if (bkColor_ != kNoColor) painter.FillRect(rect_, bkColor_);
   if (!bkImage_.IsEmpty()) painter.DrawImage(bkImage_, rect_);
+  if (!overlayImage_.IsEmpty()) painter.DrawImage(overlayImage_, rect_);
   PaintStatusImage(painter);
   PaintText(painter);
   PaintBorder(painter);

@@ -62,6 +62,12 @@ class Control {
   // An entry name, a name registered in the window's image cache, or the image mini-language.
   bool SetBkImage(const std::string& image);
   const std::string& BkImageText() const { return bkImageText_; }
+  // A named image (image cache or archive) painted over the background image on every
+  // paint, under the state image, text and children: a picture the code lays on top of the
+  // layout's background without replacing it. Empty clears it. It does not repaint by
+  // itself: follow it with Window::RepaintControl (this control only) or Invalidate.
+  void SetOverlayImage(const std::string& imageName) { overlayImage_.file = imageName; }
+  const std::string& OverlayImage() const { return overlayImage_.file; }
   void SetBorderColor(Color c) { borderColor_ = c; }
   void SetBorderSize(const Edges& e) { borderSize_ = e; }
   Color BorderColor() const { return borderColor_; }
@@ -141,6 +147,7 @@ class Control {
   Color bkColor_ = kNoColor;
   std::string bkImageText_;
   ImageSpec bkImage_;
+  ImageSpec overlayImage_;
   Color borderColor_ = kNoColor;
   Edges borderSize_;
   int font_ = -1;

@@ -164,7 +164,8 @@ int Window::ShowModal() {
   int code = closeCode_;
   if (owner_ && owner_->surface_) {
     owner_->surface_->SetInputEnabled(true);
-    owner_->surface_->BringToFront();
+    // An owner the modal window hid stays hidden (presenting would show it again).
+    if (owner_->visible_) owner_->surface_->BringToFront();
   }
   if (finalPending_) {
     finalPending_ = false;
@@ -184,6 +185,7 @@ void Window::DoClose(int code) {
   visible_ = false;
   if (surface_) surface_->Show(false);
   host_->KillTimers(this);
+  timerCallbacks_.clear();
   presence_.reset();
   if (inModal_) finalPending_ = true;
   else OnFinalMessage();  // may delete this
@@ -224,11 +226,28 @@ void Window::SetTimer(int id, int periodMs) {
   if (host_ && !closed_) host_->SetTimer(this, id, periodMs);
 }
 
-bool Window::KillTimer(int id) { return host_ ? host_->KillTimer(this, id) : false; }
+void Window::SetTimer(int id, int periodMs, std::function<void()> onTick) {
+  if (!host_ || closed_) return;
+  timerCallbacks_[id] = std::move(onTick);
+  host_->SetTimer(this, id, periodMs);
+}
+
+bool Window::KillTimer(int id) {
+  timerCallbacks_.erase(id);
+  return host_ ? host_->KillTimer(this, id) : false;
+}
 bool Window::HasTimer(int id) const { return host_ ? host_->HasTimer(this, id) : false; }
 
 void Window::DispatchTimer(int id) {
-  if (!closed_) OnTimer(id);
+  if (closed_) return;
+  auto callback = timerCallbacks_.find(id);
+  if (callback == timerCallbacks_.end()) {
+    OnTimer(id);
+    return;
+  }
+  // A copy: the handler may kill or re-set its own timer.
+  std::function<void()> onTick = callback->second;
+  onTick();
 }
 
 void Window::OnTimer(int id) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,10 @@ class Window {
 
   // Timers by id; setting an existing id restarts it.
   void SetTimer(int id, int periodMs);
+  // A timer whose ticks go to `onTick` instead of OnTimer, so a helper object can run on
+  // the window's timers without the window forwarding them. Re-setting the id without a
+  // handler restarts it and keeps the handler; KillTimer and closing drop it.
+  void SetTimer(int id, int periodMs, std::function<void()> onTick);
   bool KillTimer(int id);
   bool HasTimer(int id) const;
 
@@ -208,6 +213,7 @@ class Window {
   std::function<void(Notification&)> notifyHandler_;
   std::function<bool(uint32_t, int64_t, int64_t)> messageHandler_;
   std::function<void(int)> timerHandler_;
+  std::map<int, std::function<void()>> timerCallbacks_;
 };
 
 }  // namespace ui

@@ -54,6 +54,10 @@ namespace language {
 class WindowLanguage;
 }  // namespace language
 
+namespace wnd {
+class Carousel;
+}  // namespace wnd
+
 namespace ui {
 class Button;
 class CheckBox;
@@ -87,7 +91,6 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   static constexpr int kTimerInstalling = 1921;
   static constexpr int kTimerAutoInstall = 666;
   static constexpr int kTimerAutoRetry = 888;
-  static constexpr int kTimerCarousel = 2000;
 
   struct Options {
     // The download engine the install flow uses; null: the real one.
@@ -227,11 +230,8 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   CloseStepInfo CloseStep() const;
 
   // MainWndCompanions.cpp
-  int CountCarouselFrames();
   void StartCarousel();
   void StopCarousel();
-  void OnCarouselDotSelected(ui::Control* sender);
-  void OnCarouselTimer();
   bool RunLaunchWindowModal(const std::string& quotedProductPath, int seconds);
   void ApplyInitialLanguage();
   void ApplyLanguage(int index);
@@ -267,7 +267,6 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   ui::Control* imgWarning_ = nullptr;
   ui::Button* startApp_ = nullptr;
   ui::Control* textStartShortcut_ = nullptr;
-  std::vector<ui::Option*> carouselDots_;
 
   // ---- run state -----------------------------------------------------------------------------
   std::string windowClassName_;
@@ -279,8 +278,6 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   bool licencePanelOpen_ = false;
   // Set when the finish page's start began; the product is started once.
   bool productStarting_ = false;
-  int carouselFrames_ = 0;
-  int carouselPeriodMs_ = 7000;
   int64_t initTickMs_ = 0;
   std::string runStamp_;
   std::string defaultInstallPath_;
@@ -308,6 +305,9 @@ class InstallUIMainWnd : public ui::Window, public install::InstallWindow, publi
   std::unique_ptr<config::AbandonFlag> abandon_;
   std::unique_ptr<config::LabelTree> labels_;
   std::unique_ptr<language::WindowLanguage> language_;
+  // The picture area's frames, its dots and its 7 s advance (timers 2000 and 2001 carry their
+  // own handlers).
+  std::unique_ptr<wnd::Carousel> carousel_;
   std::unique_ptr<install::PackageTransfer> ownTransfer_;
   std::unique_ptr<install::InstallFlow> flow_;
   util::TimedThread downloadInfoThread_;

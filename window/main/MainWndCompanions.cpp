@@ -1,18 +1,20 @@
 // The other windows and parts the main window drives: message boxes, the carousel of the
 // installing page, the launch window, and the texts of the current language.
-#include "core/Log.h"
+#include <atomic>
+#include <memory>
+
+#include "config/Configure.h"
 #include "core/FuntionImpl.h"
-#include "install/FlowReports.h"
+#include "core/Log.h"
 #include "install/InstallFlow.h"
-#include "language/LanguageTable.h"
 #include "language/LanguageText.h"
 #include "language/WindowLanguage.h"
 #include "platform/Platform.h"
-#include "telemetry/Vocabulary.h"
 #include "ui/toolkit/Combo.h"
-#include "ui/toolkit/Option.h"
-#include "util/Strings.h"
+#include "window/carousel/Carousel.h"
+#include "window/launch/CAlientWnd.h"
 #include "window/main/InstallUIMainWnd.h"
+#include "window/message/MessageBoxWnd.h"
 
 namespace window {
 
@@ -20,43 +22,39 @@ namespace window {
 
 int InstallUIMainWnd::ShowMessageBox(int kind) {
   LOG(INFO) << " ShowMsgBox: " << kind;
-  // The skinned boxes join here; until then a box counts as dismissed.
-  return 2;
+  auto* box = new wnd::MessageBoxWnd(kind, languageIndex_);
+  if (!box->CreateBox(this)) {
+    delete box;
+    return 0;
+  }
+  activeBox_ = box;
+  const int answer = box->RunModal();  // the box is gone when this returns
+  activeBox_ = nullptr;
+  return answer;
 }
 
 // ---- the carousel -----------------------------------------------------------------------------
 
-int InstallUIMainWnd::CountCarouselFrames() {
-  int frames = 0;
-  while (Images().Load(util::Format("skin\\anima\\%d.png", frames + 1))) ++frames;
-  return frames;
-}
+void InstallUIMainWnd::StartCarousel() { carousel_->Start(languageIndex_, configure_->Software_id); }
 
-void InstallUIMainWnd::StartCarousel() {
-  if (!carouselDots_.empty()) carouselDots_.front()->Selected(true);
-  if (carouselArea_) carouselArea_->SetBkImage("skin\\anima\\1.png");
-  if (carouselFrames_ > 1) SetTimer(kTimerCarousel, carouselPeriodMs_);
-}
-
-void InstallUIMainWnd::StopCarousel() { KillTimer(kTimerCarousel); }
-
-void InstallUIMainWnd::OnCarouselDotSelected(ui::Control* sender) {
-  for (size_t i = 0; i < carouselDots_.size() && i < 5; ++i) {
-    if (carouselDots_[i] != sender) continue;
-    SetTimer(kTimerCarousel, carouselPeriodMs_);
-    return;
-  }
-}
-
-void InstallUIMainWnd::OnCarouselTimer() {}
+void InstallUIMainWnd::StopCarousel() { carousel_->Stop(); }
 
 // ---- the launch window ----------------------------------------------------------------------
 
 bool InstallUIMainWnd::RunLaunchWindowModal(const std::string& quotedProductPath, int seconds) {
-  // The animated launch window joins here; until then the product is started directly.
-  if (core::FuntionImpl::StartTargetMainExe(quotedProductPath, adminFlag_) != -1) return true;
-  install::reports::FlowError(telemetry::vocab::flow::kProductStartFailed);
-  return false;
+  // The launch window's worker starts the product; its answer says whether a process started.
+  auto result = std::make_shared<std::atomic<int>>(-1);
+  auto* launch = new wnd::CAlientWnd(adminFlag_, quotedProductPath, softwareName_, seconds, languageIndex_,
+                                     [result](const std::string& path, int admin) {
+                                       *result = core::FuntionImpl::StartTargetMainExe(path, admin);
+                                       return result->load();
+                                     });
+  if (!launch->CreateWnd()) {
+    delete launch;
+    return false;
+  }
+  launch->RunModal();
+  return *result == 0;
 }
 
 // ---- languages ----------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "install/InstallFlow.h"
 #include "language/LanguageTable.h"
 #include "language/WindowLanguage.h"
+#include "window/carousel/Carousel.h"
 #include "platform/Platform.h"
 #include "telemetry/SingleUserLog.h"
 #include "telemetry/Vocabulary.h"
@@ -96,15 +97,14 @@ void InstallUIMainWnd::InitWindow() {
     registeredWithTelemetry_ = true;
   }
   initTickMs_ = GetHost()->NowMs();
-  // 2.-4.
+  // 2.-4. The carousel counts its frames and finds its picture area and dots.
   packageSize_ = 0;
-  carouselFrames_ = CountCarouselFrames();
   FindControls();
+  carousel_ = std::make_unique<wnd::Carousel>(*this, kCarouselAreaName);
   language_ = std::make_unique<language::WindowLanguage>(*this);
   SetFailureControlsVisible(false);
   // 5.
   ReadConfigurationLabels();
-  carouselPeriodMs_ = 7000;
   // 6. The product configuration, with its defaults from the labels.
   configure_ = std::make_unique<config::CConfigure>(downloaderId_, languageId_, siteId_);
   labels_ = std::make_unique<WindowLabels>(*this);
@@ -164,12 +164,6 @@ void InstallUIMainWnd::FindControls() {
   imgWarning_ = FindControl("img_warning");
   startApp_ = Find<ui::Button>("start_app");
   textStartShortcut_ = FindControl("text_startshortcut");
-  carouselDots_.clear();
-  for (int i = 1;; ++i) {
-    auto* dot = Find<ui::Option>(util::Format("image_play_option%d", i));
-    if (!dot) break;
-    carouselDots_.push_back(dot);
-  }
 }
 
 void InstallUIMainWnd::ReadConfigurationLabels() {

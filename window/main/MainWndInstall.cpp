@@ -10,6 +10,7 @@
 #include "telemetry/Vocabulary.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/Edit.h"
+#include "window/carousel/Carousel.h"
 #include "window/main/InstallUIMainWnd.h"
 
 namespace window {
@@ -76,7 +77,7 @@ void InstallUIMainWnd::SetInstallPathText(const std::string& text) { SetPathEdit
 void InstallUIMainWnd::ShowRunningPage() { ShowInstallingView(); }
 
 void InstallUIMainWnd::StartDownloadTimer() {
-  if (carouselFrames_ <= 1) return;
+  if (carousel_->FrameCount() <= 1) return;
   PostTask([this] { SetTimer(kTimerDownload, 1000); });
 }
 

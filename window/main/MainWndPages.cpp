@@ -16,6 +16,7 @@
 #include "ui/toolkit/Host.h"
 #include "ui/toolkit/TabLayout.h"
 #include "util/Strings.h"
+#include "window/carousel/Carousel.h"
 #include "window/main/InstallUIMainWnd.h"
 
 namespace window {
@@ -73,7 +74,6 @@ struct InstallUIMainWnd::Tables {
       {kTimerInstalling, &InstallUIMainWnd::OnInstallingTimer},
       {kTimerAutoInstall, &InstallUIMainWnd::OnAutoInstallTimer},
       {kTimerAutoRetry, &InstallUIMainWnd::OnAutoRetryTimer},
-      {kTimerCarousel, &InstallUIMainWnd::OnCarouselTimer},
   };
 
   template <class Table>
@@ -94,7 +94,7 @@ void InstallUIMainWnd::Notify(ui::Notification& notification) {
   } else if (type == "link") {
     if (Tables::Handler handler = Tables::ByNameIn(Tables::kLinks, notification.sender)) (this->*handler)();
   } else if (type == "selectchanged") {
-    OnCarouselDotSelected(notification.sender);
+    carousel_->DotSelected(notification.sender);
   } else if (type == "itemselect") {
     if (notification.sender == languageCombo_) OnLanguageSelected();
   } else if (type == "textchanged") {

@@ -1,7 +1,7 @@
 // Pictures of the main window in each of its states, for the documentation:
 //   brindle_main_window_snapshots <output folder>
-// writes main_<language>_<state>.png for English and Japanese: welcome, panel_settings,
-// panel_licence, installing, failed and finished. The real window runs on the headless host;
+// writes <language>_<state>.png for English (en) and Japanese (ja): welcome, panel_settings,
+// panel_licence, installing, failed and finished (docs/main_window/ holds them). The real window runs on the headless host;
 // everything it would touch (settings, registry store, folders) is redirected into a
 // throwaway folder, and its configuration server is a closed loopback port, so a run never
 // leaves the machine or changes it.
@@ -71,7 +71,7 @@ class Shooter {
       ui::Window* box = wnd.ActiveMessageBox();
       return box && host_.Click(*box, "btn_yes");
     });
-    const std::string prefix = folder_ + "/main_" + languageName + "_";
+    const std::string prefix = folder_ + "/" + languageName + "_";
     bool ok = Shot(wnd, prefix + "welcome.png");
     host_.Click(wnd, "install_setting");
     ok &= Shot(wnd, prefix + "panel_settings.png");
@@ -138,8 +138,8 @@ int main(int argc, char** argv) {
   ui::HeadlessHost host;
   ui::SetCurrentHost(&host);
   Shooter shooter(host, out);
-  bool ok = shooter.Run("english", "en_US.UTF-8");
-  ok &= shooter.Run("japanese", "ja_JP.UTF-8");
+  bool ok = shooter.Run("en", "en_US.UTF-8");
+  ok &= shooter.Run("ja", "ja_JP.UTF-8");
   ui::SetCurrentHost(nullptr);
   std::error_code ignored;
   fs::remove_all(root, ignored);

@@ -279,6 +279,35 @@ TEST_F(MainWndWalkTest, FromWelcomeThroughAFailureToTheStartedProduct) {
   EXPECT_EQ(FunnelSteps("Keypoint"), (std::vector<std::string>{"null/Start/0", "Starting/Close/0"}));
 }
 
+// Installing -> Welcome on 2951, the close mode unchanged: closing asks, No keeps the window,
+// Yes closes it from the welcome view.
+TEST_F(MainWndWalkTest, NotEnoughSpaceReturnsToWelcomeAndClosingStillAsks) {
+  Serve(SignedPackages::Get().SignedProduct());
+  packages_->AddFault(kPackagePath, Stall());
+  Open();
+  ASSERT_TRUE(Click("install_btn"));
+  ASSERT_EQ(MainPage(), 1);
+  wnd_->PostCustomMessage(install::kMsgNoEnoughSpace, 0);
+  ASSERT_TRUE(PumpUntil([&] { return MainPage() == 0; }));
+  EXPECT_EQ(SubPage(), 0);
+  EXPECT_EQ(Height(), 360);
+  EXPECT_TRUE(Shown("install_btn"));
+  EXPECT_FALSE(Shown("text_fail_retry"));
+  EXPECT_EQ(wnd_->closeMode(), InstallUIMainWnd::CloseMode::kAsk);
+
+  answers_ = {"btn_no"};
+  ASSERT_TRUE(Click("closebtn"));
+  host_.RunPending();
+  EXPECT_TRUE(wnd_->IsVisible());
+  EXPECT_FALSE(wnd_->IsClosed());
+  answers_ = {"btn_yes"};
+  ASSERT_TRUE(Click("closebtn"));
+  ASSERT_TRUE(PumpUntil([&] { return host_.QuitRequested(); }));
+  EXPECT_FALSE(wnd_->IsVisible());
+  EXPECT_EQ(BoxKinds(), (std::vector<int>{install::kBoxNoEnoughSpace, install::kBoxCancel, install::kBoxCancel}));
+  EXPECT_EQ(CloseLabel(), "close01");
+}
+
 // The close step while an install runs, and after its results: one install per case.
 struct CloseCase {
   const char* name;
