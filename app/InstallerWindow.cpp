@@ -1,9 +1,7 @@
 #include "app/InstallerWindow.h"
 
-#include "language/LanguageText.h"
-#include "platform/Platform.h"
-#include "ui/toolkit/Markup.h"
 #include "window/main/InstallUIMainWnd.h"
+#include "window/message/MessageBoxWnd.h"
 
 namespace app {
 
@@ -25,8 +23,7 @@ void InstallerWindow::WaitForAllThreadExit() {
 }
 
 void ShowUnsupportedSystemNotice(int languageIndex) {
-  const std::string text = language::LanguageText("message_page", "NotSupportSystemDesText", languageIndex);
-  platform::Platform::Current().ShowSystemMessage("", ui::ParseMarkup(text).plain);
+  wnd::MessageBoxWnd::Show(nullptr, wnd::EnumMsgType::NotSupportSystem, languageIndex);
 }
 
 }  // namespace app
