@@ -54,7 +54,7 @@ void InstallUIMainWnd::OnDownloadFailed(int64_t code) {
 
 void InstallUIMainWnd::OnAppDownloaded(int64_t) {
   SetProgress(100);
-  install::HandOverLanguage(downloaderId_, languageIndex_, configure_->Software_name);
+  install::HandOverLanguage(configure_->Downloader_id, languageIndex_, configure_->Software_name);
   ShowFinishedView();
   closeMode_ = CloseMode::kQuiet;
 }

@@ -137,6 +137,22 @@ TEST_F(MainWndResultsTest, FinishedViews) {
   EXPECT_FALSE(wnd_->IsClosed());
 }
 
+TEST_F(MainWndResultsTest, ClosingReportsAtOnceAndEndsTheLoop) {
+  Open();
+  wnd_->Close(0);  // the desktop's close: no question
+  host_.RunPending();
+  EXPECT_TRUE(host_.QuitRequested());
+  const auto reports = reporter_.reports();
+  ASSERT_GE(reports.size(), 2u);
+  const auto& event = reports[reports.size() - 2];
+  const auto& keyPoint = reports.back();
+  EXPECT_EQ(event.kind + "/" + event.category + "/" + event.action + "/" + event.label, "event/CrashRate/Close/close01");
+  EXPECT_EQ(keyPoint.kind + "/" + keyPoint.category + "/" + keyPoint.action, "funnel/CorePublicModule/Close");
+  // Sent on this thread before the program goes on to end, not queued.
+  EXPECT_TRUE(event.wait);
+  EXPECT_TRUE(keyPoint.wait);
+}
+
 TEST_F(MainWndResultsTest, TheCleanUpRequestDeletesThePackageAndItsTaskList) {
   Open();
   const install::PackageFiles files = wnd_->flow()->getPackageFiles();

@@ -4,12 +4,14 @@
 // GA4 records the collectors received.
 #include <json/json.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
+#include "core/SystemUtils.h"
 #include "install/InstallFlow.h"
 #include "install/tests/FlowFixture.h"
 #include "install/tests/SignedPackages.h"
@@ -22,6 +24,7 @@
 #include "tools/testserver/ConfigServerRole.h"
 #include "tools/testserver/PackageHostRole.h"
 #include "tools/testserver/TestServer.h"
+#include "ui/toolkit/Keys.h"
 #include "ui/toolkit/Progress.h"
 #include "util/Strings.h"
 #include "window/main/tests/MainWndFixture.h"
@@ -266,6 +269,16 @@ TEST_F(MainWndWalkTest, FromWelcomeThroughAFailureToTheStartedProduct) {
                                       "Md5CheckFinsh/", "4.InstallStart/Retry", "5.ProgramInstall/Retry",
                                       "6.ProgramFinsh/Retry", "7.ProgramLaunch/", "9.StartWindow/1"}));
   EXPECT_EQ(Ga4Of("CrashRate"), (std::vector<std::string>{"Start/", "Close/close07"}));
+  // The first Install press of the process, in UTC+8; Try again adds none.
+  const auto startTimes = Ga4Of("Download", {"1.", "2.", "3.", "4.", "5.", "6.", "7.", "8", "9.", "Md5"});
+  ASSERT_EQ(startTimes.size(), 2u) << ::testing::PrintToString(startTimes);
+  const std::string now = core::GetChinaTimeText();
+  EXPECT_TRUE(util::StartsWith(startTimes[0], "StartTimeDate/" + now.substr(0, 4))) << startTimes[0];
+  EXPECT_EQ(startTimes[0].size(), std::string("StartTimeDate/2026-12-16").size());
+  EXPECT_EQ(startTimes[1].size(), std::string("StartTimeHour/21").size()) << startTimes[1];
+  const auto other = Ga4Of("Other");
+  EXPECT_EQ(std::count(other.begin(), other.end(), "SetLanguage/English"), 1);
+  EXPECT_EQ(std::count(other.begin(), other.end(), "SetPath/"), 0);
   EXPECT_EQ(FunnelSteps(),
             (std::vector<std::string>{
                 "BeforeDownload/CoreFuncStart/0", "BeforeDownload/Launch/1", "BeforeDownload/CoreFuncEnd/0",
@@ -279,14 +292,21 @@ TEST_F(MainWndWalkTest, FromWelcomeThroughAFailureToTheStartedProduct) {
   EXPECT_EQ(FunnelSteps("Keypoint"), (std::vector<std::string>{"null/Start/0", "Starting/Close/0"}));
 }
 
-// Installing -> Welcome on 2951, the close mode unchanged: closing asks, No keeps the window,
-// Yes closes it from the welcome view.
+// Panel open (a path typed) -> Installing -> Welcome on 2951, the close mode unchanged:
+// closing asks, No keeps the window, Yes closes it from the welcome view.
 TEST_F(MainWndWalkTest, NotEnoughSpaceReturnsToWelcomeAndClosingStillAsks) {
   Serve(SignedPackages::Get().SignedProduct());
   packages_->AddFault(kPackagePath, Stall());
   Open();
-  ASSERT_TRUE(Click("install_btn"));
+  ASSERT_TRUE(Click("install_setting"));
+  ASSERT_TRUE(Click("install_file_path_edit"));
+  host_.PressKey(*wnd_, ui::kKeyEnd);
+  host_.TypeText(*wnd_, "2");
+  ASSERT_TRUE(Click("install_btn"));  // straight from the open panel
   ASSERT_EQ(MainPage(), 1);
+  EXPECT_EQ(Height(), 360);
+  // The typed path still names the product: it is the install folder as it is.
+  EXPECT_EQ(wnd_->flow()->getInstallFolder(), wnd_->defaultInstallPath() + "2");
   wnd_->PostCustomMessage(install::kMsgNoEnoughSpace, 0);
   ASSERT_TRUE(PumpUntil([&] { return MainPage() == 0; }));
   EXPECT_EQ(SubPage(), 0);
@@ -306,6 +326,9 @@ TEST_F(MainWndWalkTest, NotEnoughSpaceReturnsToWelcomeAndClosingStillAsks) {
   EXPECT_FALSE(wnd_->IsVisible());
   EXPECT_EQ(BoxKinds(), (std::vector<int>{install::kBoxNoEnoughSpace, install::kBoxCancel, install::kBoxCancel}));
   EXPECT_EQ(CloseLabel(), "close01");
+  Finish();
+  const auto other = Ga4Of("Other", {"Time", "CDN", "FlowError", "PackageSize", "Speed", "Cbs"});
+  EXPECT_EQ(std::count(other.begin(), other.end(), "SetPath/"), 1) << ::testing::PrintToString(other);
 }
 
 // The close step while an install runs, and after its results: one install per case.
