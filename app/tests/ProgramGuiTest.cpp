@@ -66,6 +66,8 @@ class ProgramGuiTest : public ProgramFixture {
     ui::SetResources(std::make_shared<ui::ArchiveResourceProvider>(*resources::SkinArchive::Embedded()));
   }
   void TearDown() override {
+    // A run that failed half-way is not left behind.
+    if (program_ && program_->Wait(0) != platform::WaitResult::Exited) program_->Kill();
     if (reference_) reference_->WaitForAllThreadExit();
     reference_.reset();
     ui::SetCurrentHost(nullptr);
@@ -142,6 +144,7 @@ class ProgramGuiTest : public ProgramFixture {
   ui::HeadlessHost headless_;
   std::unique_ptr<window::InstallUIMainWnd> reference_;
   std::string windowId_;
+  std::unique_ptr<platform::Process> program_;
 };
 
 TEST_F(ProgramGuiTest, AFullInstallDrivenByClicksOnTheRealWindow) {
@@ -158,8 +161,8 @@ TEST_F(ProgramGuiTest, AFullInstallDrivenByClicksOnTheRealWindow) {
   start.program = "/usr/bin/env";
   start.args = {"TMPDIR=" + temp_, "BRINDLE_PRODUCT_NO_WINDOW=1", "BRINDLE_PRODUCT_MARKER=" + marker_, BRINDLE_PROGRAM};
   int error = 0;
-  std::unique_ptr<platform::Process> program = platform::Platform::Current().Spawn(start, &error);
-  ASSERT_TRUE(program) << error;
+  program_ = platform::Platform::Current().Spawn(start, &error);
+  ASSERT_TRUE(program_) << error;
   ASSERT_TRUE(FindWindow()) << "the window did not show";
   ASSERT_TRUE(WaitForHeight(360));
   Sleep(1500);  // the configuration answer and the first paint
@@ -193,9 +196,8 @@ TEST_F(ProgramGuiTest, AFullInstallDrivenByClicksOnTheRealWindow) {
   ExpectLooksLikeReference("installing");
 
   // The finished install starts the product (NeedStart_flag of the configuration) and closes.
-  const platform::WaitResult ended = program->Wait(180000);
-  ASSERT_EQ(ended, platform::WaitResult::Exited);
-  EXPECT_EQ(program->ExitCode(), 0);
+  ASSERT_EQ(program_->Wait(180000), platform::WaitResult::Exited);
+  EXPECT_EQ(program_->ExitCode(), 0);
   EXPECT_TRUE(fs::exists(Installed(chosen))) << "installed into the folder picked with Browse";
   for (int i = 0; i < 100 && !fs::exists(marker_); ++i) Sleep(50);
   EXPECT_TRUE(fs::exists(marker_)) << "the product was started";
