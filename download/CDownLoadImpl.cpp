@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -49,17 +50,20 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   const std::string host = HostOf(url);
 
   failureDetail_.clear();
-  CDownloader downloader(url, localPath, taskInfoPath, workers);
+  CDownloader downloader(url, localPath, taskInfoPath, workers, workerStopWaitMs_);
   auto stopAndReset = [&](int code) {
     downloader.setState(CDownloader::kStop);
     downloader.waitForCoordinator(kCoordinatorWaitMs);
     cdnSummary = downloader.getCdnSummary();
+    const bool madeTasks = !downloader.taskManager().allTasks().empty();
     const bool nothingHeld = !downloader.anyByteClaimed();
     if (failureDetail_.empty()) failureDetail_ = downloader.lastFailure();
+    if (downloader.workersStuck())
+      failureDetail_ = "a download thread did not end in time" + (failureDetail_.empty() ? "" : "; " + failureDetail_);
     downloader.reset();
-    // A run that got no byte leaves nothing behind that a later run could mistake for a
-    // download to resume: no task-info, and no empty local file it created.
-    if (nothingHeld) {
+    // A run that made tasks but got no byte leaves nothing behind that a later run could
+    // mistake for a download to resume: no task-info, and no empty local file.
+    if (madeTasks && nothingHeld) {
       std::error_code ignored;
       std::filesystem::remove(taskInfoPath, ignored);
       if (std::filesystem::file_size(localPath, ignored) == 0 && !ignored) std::filesystem::remove(localPath, ignored);
@@ -69,10 +73,13 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
 
   EnumErrorCode r = downloader.downloadInit(0, "Download");
   if (r != kDownloadSuccess) {
-    if (r == kLocalFileNotOpened)
-      failureDetail_ = std::strerror(downloader.threadManager().openError());
+    const int openError = downloader.threadManager().openError();
+    if (r != kLocalFileNotOpened)
+      failureDetail_ = downloader.taskManager().failureText();
+    else if (openError == EWOULDBLOCK)
+      failureDetail_ = "another download is writing into it";
     else
-      failureDetail_ = downloader.taskManager().probeFailure();
+      failureDetail_ = std::strerror(openError);
     return stopAndReset(r);
   }
 
@@ -91,7 +98,17 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   }
   for (;;) {
     const DownloadProgress p = downloader.progress();
-    if (p.downloadedBytes > lastBytes) {
+    if (int error = downloader.writeError()) {
+      // A full disk or a failing one: no later attempt of any segment would do better.
+      failureDetail_ = std::strerror(error);
+      LOG(INFO) << " local file write failed: " << failureDetail_;
+      return stopAndReset(kDiskWriteFailed);
+    }
+    if (p.downloadedBytes < lastBytes) {
+      // The download started over from byte 0 (a server that ignores ranges): count from here.
+      lastBytes = p.downloadedBytes;
+      lastGrowthTick = p.tick;
+    } else if (p.downloadedBytes > lastBytes) {
       if (static_cast<int32_t>(p.tick - lastGrowthTick) > 0) {
         double speed = (static_cast<double>(p.downloadedBytes - lastBytes) / 1024 / 1024) /
                        (static_cast<double>(p.tick - lastGrowthTick) / 1000);
@@ -125,10 +142,11 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   cdnSummary = downloader.getCdnSummary();
   const DownloadProgress p = downloader.progress();
   const bool dispatched = downloader.dispatched();
+  const std::string lastFailure = downloader.lastFailure();
   downloader.reset();
 
   if (p.downloadedBytes < contentLength) {
-    failureDetail_ = downloader.lastFailure();
+    failureDetail_ = lastFailure;
     LOG(INFO) << " lenth is error, less than remote file.";
     return kShorterThanRemote;
   }

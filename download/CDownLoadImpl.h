@@ -28,6 +28,8 @@ class CDownLoadImpl {
   void setNoProgressLimitMs(int64_t ms) { noProgressLimitMs_ = ms; }
   // Pause between watchdog passes.
   void setWatchdogPauseMs(int64_t ms) { watchdogPauseMs_ = ms; }
+  // How long a stop waits for the workers in all before it gives up on a stuck one.
+  void setWorkerStopWaitMs(int64_t ms) { workerStopWaitMs_ = ms; }
 
   // An EnumErrorCode value; `cdnSummary` gets the CDN summary of the segments (empty when
   // none saw CDN headers). UTF-8 URL and path; `flag` is not used.
@@ -54,5 +56,6 @@ class CDownLoadImpl {
   int workerCount_ = 0;
   int64_t noProgressLimitMs_ = kNoProgressLimitMs;
   int64_t watchdogPauseMs_ = 50;
+  int64_t workerStopWaitMs_ = 30000;
   std::string failureDetail_;
 };

@@ -1,6 +1,8 @@
 #include "download/CDownloadTaskManager.h"
 
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -19,6 +21,8 @@ namespace vocab = telemetry::vocab;
 namespace {
 
 constexpr int kSizeAttempts = 5;
+// checkLoadedTasks: the remote length could not be learnt at all.
+constexpr int kLengthUnknown = 4;
 
 void ReportFlowError(const char* code) {
   core::CurrentReporter().AddEvent(vocab::category::kOther, vocab::action::kFlowError, code, false);
@@ -69,7 +73,7 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code, std::string& cdnT
   }
 
   if (answer.status != 200) {
-    probeFailure_ = code != CURLE_OK ? tool.describe(code)
+    failure_ = code != CURLE_OK ? tool.describe(code)
                                      : "the server answered " + std::to_string(answer.status);
     cdnText.clear();
     return 0;
@@ -77,6 +81,7 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code, std::string& cdnT
   // The probe followed the redirects itself; the tasks fetch from where they led, so each
   // segment does not pay for the hops again.
   if (answer.redirects > 0 && !answer.effectiveUrl.empty()) remoteUrl_ = answer.effectiveUrl;
+  rangesRefused_ = util::EqualsIgnoreCaseAscii(heads.Find("Accept-Ranges").value_or(""), "none");
   std::string number;
   if (auto range = heads.Find("Content-Range")) {
     size_t slash = range->find('/');
@@ -84,12 +89,12 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code, std::string& cdnT
   } else if (auto length = heads.Find("Content-Length")) {
     number = *length;
   } else {
-    probeFailure_ = "the answer gave no length";
+    failure_ = "the answer gave no length";
     return 0;
   }
   int64_t length = 0;
   if (!util::ParseInt64(util::Trim(number), &length) || length < 0) length = 0;
-  if (length == 0) probeFailure_ = "the answer gave no usable length";
+  if (length == 0) failure_ = "the answer gave no usable length";
   LOG(INFO) << " Get Contentlength = " << length;
   download::RememberContentLength(remoteUrl_, length);
   return length;
@@ -121,9 +126,22 @@ EnumErrorCode CDownloadTaskManager::generateDownloadTask(int /*flag*/, const std
     return code == CURLE_TOO_MANY_REDIRECTS ? kTooManyRedirects : kNoRemoteLength;
   }
 
+  // A length is checked before anything is built from it: a server that claims 2^53 bytes
+  // gets a clear result, not a task list the size of the memory.
   contentLength_ = length;
-  tasksCount_ = static_cast<int>(length / kTaskSize);
-  if (tasksCount_ == 0) tasksCount_ = 1;
+  if (!hasRoomForFile()) {
+    contentLength_ = 0;
+    return kNoRoomForFile;
+  }
+  const int64_t count = rangesRefused_ ? 1 : std::max<int64_t>(1, length / kTaskSize);
+  if (count > std::numeric_limits<int32_t>::max()) {
+    failure_ = "the file is too large (" + std::to_string(length) + " bytes)";
+    LOG(INFO) << " [Error]: " << failure_;
+    contentLength_ = 0;
+    return kNoRoomForFile;
+  }
+  if (rangesRefused_) LOG(INFO) << " The server takes no ranges: one stream of the whole file";
+  tasksCount_ = static_cast<int>(count);
   for (int i = 1; i <= tasksCount_; ++i) {
     auto* task = new CTask();
     task->StartPos = static_cast<int64_t>(i - 1) * kTaskSize;
@@ -144,8 +162,22 @@ EnumErrorCode CDownloadTaskManager::generateDownloadTask(int /*flag*/, const std
 EnumErrorCode CDownloadTaskManager::loadDownloadTask(int flag, const std::string& label) {
   if (taskInfoFileExists()) {
     bool allFinished = parseTaskInfoFile();
-    if (checkLoadedTasks() == 1) {
+    const int check = checkLoadedTasks();
+    if (check == kLengthUnknown) {
+      // No answer is no evidence that the file changed: keep what was downloaded.
+      LOG(INFO) << " taskinfo kept, the remote length could not be checked: " << failure_;
+      clearTasks();
+      return kNoRemoteLength;
+    }
+    if (check == 1) {
       LOG(INFO) << " Load tasks from file success!";
+      // This run's URL, as it leads now, for every task: a target an earlier run was sent
+      // to may have expired (signed CDN links do).
+      for (CTask* task : allTasks_) task->RemotePath = remoteUrl_;
+      if (!hasRoomForFile()) {
+        clearTasks();
+        return kNoRoomForFile;
+      }
       if (!allFinished)
         core::CurrentReporter().AddUserLog_funnelPair(false, false, vocab::category::kDownload,
                                                       vocab::action::kResumUpload, "", "");
@@ -162,12 +194,14 @@ EnumErrorCode CDownloadTaskManager::loadDownloadTask(int flag, const std::string
 }
 
 void CDownloadTaskManager::saveDownloadTask() {
+  // A list without tasks describes nothing a later run could resume; written, it would only
+  // fail the next run's check and cost it the local file.
+  if (allTasks_.empty()) return;
   download::TaskInfo info;
   info.TasksCount = tasksCount_;
   info.ContentLength = contentLength_;
   info.DownloadTime = downloadTime_;
   info.tasks.reserve(allTasks_.size());
-  if (fileGuard_) fileGuard_->Lock(-1);
   for (const CTask* task : allTasks_) {
     download::TaskRecord r;
     r.StartPos = task->StartPos;
@@ -182,7 +216,6 @@ void CDownloadTaskManager::saveDownloadTask() {
     r.RequestTimes = task->RequestTimes.load();
     info.tasks.push_back(std::move(r));
   }
-  if (fileGuard_) fileGuard_->Unlock();
   download::WriteTaskInfoFile(taskInfoPath_, info);
 }
 
@@ -219,7 +252,13 @@ bool CDownloadTaskManager::parseTaskInfoFile() {
 int CDownloadTaskManager::checkLoadedTasks() {
   CURLcode code = CURLE_OK;
   std::string cdnText;
-  if (getContentLength(code, cdnText) != contentLength_) {
+  int64_t remote = 0;
+  for (int i = 0; i < kSizeAttempts && remote == 0; ++i) {
+    if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    remote = getContentLength(code, cdnText);
+  }
+  if (remote == 0) return kLengthUnknown;
+  if (remote != contentLength_) {
     ReportFlowError(vocab::flow::kTaskListLengthDiffers);
     return 2;
   }
@@ -264,6 +303,58 @@ CTask* CDownloadTaskManager::getTask() {
   task->TaskStatus = CTask::kTaken;
   takenTasks_.push_back(task);
   return task;
+}
+
+CTask* CDownloadTaskManager::getReadyTask(int64_t nowMs) {
+  for (auto it = waitingTasks_.begin(); it != waitingTasks_.end(); ++it) {
+    CTask* task = *it;
+    if (task->notBefore.load() > nowMs) continue;
+    waitingTasks_.erase(it);
+    task->TaskStatus = CTask::kTaken;
+    takenTasks_.push_back(task);
+    return task;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<CTask> CDownloadTaskManager::releaseTask(CTask* task) {
+  auto drop = [task](auto& list) { list.erase(std::remove(list.begin(), list.end(), task), list.end()); };
+  const bool owned = std::find(allTasks_.begin(), allTasks_.end(), task) != allTasks_.end();
+  drop(allTasks_);
+  drop(takenTasks_);
+  drop(waitingTasks_);
+  return std::unique_ptr<CTask>(owned ? task : nullptr);
+}
+
+void CDownloadTaskManager::collapseToOneTask() {
+  const std::string remotePath = allTasks_.empty() ? remoteUrl_ : allTasks_.front()->RemotePath;
+  clearTasks();
+  auto* task = new CTask();
+  task->StartPos = 0;
+  task->EndPos = contentLength_;
+  task->DownloadedPos = 0;
+  task->TaskStatus = CTask::kNew;
+  task->TaskId = 1;
+  task->RemotePath = remotePath;
+  task->LocalPath = localPath_;
+  task->ContentLength = contentLength_;
+  tasksCount_ = 1;
+  addTask(task);
+}
+
+bool CDownloadTaskManager::hasRoomForFile() {
+  uint64_t available = 0;
+  std::string folder = std::filesystem::path(localPath_).parent_path().string();
+  if (folder.empty()) folder = ".";
+  if (!platform::Platform::Current().FreeSpace(folder, &available, nullptr)) return true;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(localPath_, error);
+  const int64_t held = error ? 0 : static_cast<int64_t>(size);
+  const int64_t needed = std::max<int64_t>(0, contentLength_ - held);
+  if (static_cast<uint64_t>(needed) <= available) return true;
+  failure_ = std::to_string(needed) + " bytes needed, " + std::to_string(available) + " free";
+  LOG(INFO) << " [Error]: not enough free space for the file: " << failure_;
+  return false;
 }
 
 void CDownloadTaskManager::addTodoTask(CTask* task) {

@@ -20,15 +20,12 @@ CDownloadThreadManager::~CDownloadThreadManager() {
 
 bool CDownloadThreadManager::localFileExists() const { return std::ifstream(localPath_).is_open(); }
 
-std::FILE* CDownloadThreadManager::openLocalFile(int* error) const {
-  errno = 0;
-  std::FILE* file = std::fopen(localPath_.c_str(), localFileExists() ? "rb+" : "wb+");
-  *error = file ? 0 : errno;
-  // Unbuffered: each write reaches the system at once, so a failed write (a full disk) is
-  // reported for the block that failed, and every position a task claims is backed by the
-  // file even when the process is killed.
-  if (file) std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
+std::shared_ptr<platform::PositionalFile> CDownloadThreadManager::openLocalFile(int* error) const {
+  // Each write reaches the system at once (no buffer of our own), so a failed write (a
+  // full disk) is reported for the block that failed, and every position a task claims is
+  // backed by the file even when the process is killed.
+  *error = 0;
+  return platform::Platform::Current().OpenPositionalFile(localPath_, error);
 }
 
 int CDownloadThreadManager::createThreads(int count) {
@@ -51,11 +48,8 @@ int CDownloadThreadManager::createThreads(int count) {
     return -1;
   }
   LOG(INFO) << " Create threads and init: " << count;
-  for (int i = 0; i < count; ++i) adopt(new CDownloadThread(fileMutex(), file_, shared_));
+  for (int i = 0; i < count; ++i) adopt(new CDownloadThread(file_, shared_));
   return static_cast<int>(threads_.size());
 }
 
-void CDownloadThreadManager::closeFile() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-}
+void CDownloadThreadManager::closeFile() { file_.reset(); }

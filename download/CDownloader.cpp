@@ -6,6 +6,7 @@
 
 #include "core/Log.h"
 #include "download/CThread.h"
+#include "download/StrandedWorkers.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -19,23 +20,27 @@ uint32_t Tick() { return static_cast<uint32_t>(platform::Platform::Current().Tic
 
 }  // namespace
 
-CDownloader::CDownloader(std::string remoteUrl, std::string localPath, std::string taskInfoPath, int workerCount)
+CDownloader::CDownloader(std::string remoteUrl, std::string localPath, std::string taskInfoPath, int workerCount,
+                         int64_t workerStopWaitMs)
     : remoteUrl_(std::move(remoteUrl)),
       localPath_(std::move(localPath)),
       taskInfoPath_(std::move(taskInfoPath)),
       workerCount_(workerCount),
+      workerStopWaitMs_(workerStopWaitMs),
       taskManager_(remoteUrl_, localPath_, taskInfoPath_),
       threadManager_(localPath_) {
   progress_.tick = Tick();
-  threadManager_.setOnIdle([this] { wake_.Set(); });
+  threadManager_.setOnIdle([wake = wake_] { wake->Set(); });
   coordinator_ = util::TimedThread([this] { downloaderThread(); });
 }
 
 CDownloader::~CDownloader() {
   if (!coordinator_.finished()) {
+    // Every wait of the coordinator is bounded, so it ends.
     setState(kStop);
     coordinator_.WaitFor(-1);
   }
+  if (!reset_) reset();
 }
 
 EnumErrorCode CDownloader::downloadInit(int /*flag*/, const std::string& label) {
@@ -44,20 +49,21 @@ EnumErrorCode CDownloader::downloadInit(int /*flag*/, const std::string& label) 
     LOG(INFO) << " [Error]: " << "error to loadDownloadTask";
     return r;
   }
+  // A worker an earlier download gave up on holds the local file until it is freed.
+  download::StrandedWorkers::Reap();
   int n = threadManager_.createThreads(workerCount_);
   if (n == -1) return kLocalFileNotOpened;
   if (n == 0) {
     LOG(INFO) << " [Error]: " << " createThreads is empty";
     return kNoWorkerThread;
   }
-  taskManager_.setFileGuard(threadManager_.fileMutex());
   dispatched_ = false;
   return kDownloadSuccess;
 }
 
 void CDownloader::setState(int state) {
   state_.store(state);
-  wake_.Set();
+  wake_->Set();
 }
 
 DownloadProgress CDownloader::progress() const {
@@ -72,19 +78,51 @@ bool CDownloader::allTasksFinished() const {
   return true;
 }
 
+bool CDownloader::drainWorkers(int64_t waitMs) {
+  download::DownloadShared& shared = *threadManager_.shared();
+  shared.cancel.store(true);
+  const int64_t deadline = platform::Platform::Current().TickCountMs() + waitMs;
+  for (;;) {
+    threadManager_.recycleIdleThreads();
+    taskManager_.requeueFailedTasks();
+    updateProgress();
+    if (!threadManager_.anyBusy()) return true;
+    if (platform::Platform::Current().TickCountMs() >= deadline) return false;
+    wake_->Wait(kPassWaitMs);
+  }
+}
+
+void CDownloader::switchToOneStream() {
+  LOG(INFO) << " The server ignores ranges: one stream of the whole file";
+  if (!drainWorkers(workerStopWaitMs_)) {
+    workersStuck_.store(true);
+    state_.store(kStop);
+    return;
+  }
+  taskManager_.collapseToOneTask();
+  threadManager_.shared()->cancel.store(false);
+}
+
 void CDownloader::downloaderThread() {
   double saveMark = 0.0;
   for (;;) {
     int state = state_.load();
     if (state == kStop) {
-      if (!threadManager_.anyBusy()) break;
-      threadManager_.recycleIdleThreads();
-      taskManager_.requeueFailedTasks();
-      updateProgress();
-      wake_.Wait(kPassWaitMs);  // busy workers end their attempt within the transfer limit
+      // Transfers are cancelled, so busy workers end within moments; one that does not
+      // (a write the file system never returns from) is given up on.
+      if (!drainWorkers(workerStopWaitMs_)) {
+        LOG(INFO) << " Download threads did not end in time: " << threadManager_.busyCount();
+        workersStuck_.store(true);
+      }
+      break;
     } else if (state == kIdle) {
-      wake_.Wait(kIdleWaitMs);
+      wake_->Wait(kIdleWaitMs);
     } else if (state == kRunning) {
+      if (threadManager_.shared()->rangesIgnored.load() && taskManager_.allTasks().size() > 1) {
+        switchToOneStream();
+        saveMark = 0.0;
+        continue;
+      }
       if (progress().percent / 10 > saveMark) {
         saveMark += 1;
         taskManager_.saveDownloadTask();
@@ -99,9 +137,13 @@ void CDownloader::downloaderThread() {
       threadManager_.recycleIdleThreads();
       taskManager_.requeueFailedTasks();
       updateProgress();
-      while (!taskManager_.waitingTasks().empty() && threadManager_.freeCount() > 0)
-        threadManager_.giveTaskToAThreadTodo(taskManager_.getTask());
-      wake_.Wait(kPassWaitMs);
+      const int64_t now = platform::Platform::Current().TickCountMs();
+      while (threadManager_.freeCount() > 0) {
+        CTask* task = taskManager_.getReadyTask(now);
+        if (!task) break;
+        threadManager_.giveTaskToAThreadTodo(task);
+      }
+      wake_->Wait(kPassWaitMs);
     }
   }
 
@@ -112,7 +154,7 @@ void CDownloader::downloaderThread() {
       break;
     }
   }
-  threadManager_.stopThreads();
+  threadManager_.stopThreads(workersStuck_.load() ? 0 : workerStopWaitMs_);
   updateProgress();
   LOG(INFO) << " Stopping Download," << "Update DownloadInfo";
   taskManager_.saveDownloadTask();
@@ -157,8 +199,18 @@ bool CDownloader::anyByteClaimed() const {
 }
 
 void CDownloader::reset() {
+  if (coordinator_.started() && !coordinator_.finished()) {
+    LOG(INFO) << " reset refused: the coordinator still runs";
+    return;
+  }
+  reset_ = true;
+  // A worker still running keeps its task (and, through its own hold, the file) until its
+  // thread ends; everything else goes now.
+  for (CThread* worker : threadManager_.runningThreads()) {
+    std::unique_ptr<CTask> task = taskManager_.releaseTask(worker->task());
+    download::StrandedWorkers::Keep(threadManager_.releaseThread(worker), std::move(task));
+  }
   taskManager_.clearTasks();
-  taskManager_.setFileGuard(nullptr);
   threadManager_.releaseThreads();
   threadManager_.closeFile();
   state_.store(kIdle);

@@ -1,6 +1,7 @@
 #include "download/CLibcurlTool.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <map>
 
@@ -98,6 +99,8 @@ CURLcode CLibcurlTool::httpDownloadContent(const std::string& url, int64_t first
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, downloadFunc);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, thread);
+  // Larger blocks: fewer receive calls, fewer writes.
+  curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
   transfer_.OnHeader(HeaderCallback, thread);
   if (cancel) transfer_.CancelWhen(cancel);
   if (code == CURLE_OK) code = transfer_.Perform();
@@ -171,28 +174,40 @@ size_t CLibcurlTool::downloadFunc(char* data, size_t size, size_t count, void* u
   SegmentAnswer& answer = thread->answer();
   const size_t n = size * count;
   if (!answer.checked) {
-    // Only the asked range may reach the file: not an error page, not a whole file sent
-    // with 200, not a range that starts elsewhere, not a body the server compressed (the
-    // engine never asks for compression, so such a body is not the file's bytes).
+    // Only the asked range may reach the file: not an error page, not a range that starts
+    // elsewhere, not a body the server compressed (the engine never asks for compression,
+    // so such a body is not the file's bytes). A whole file sent with 200 fits only a
+    // segment that starts at byte 0: it is written from there, whatever was asked.
     answer.checked = true;
     const bool identity = answer.encoding.empty() || util::EqualsIgnoreCaseAscii(answer.encoding, "identity");
-    answer.accepted = answer.status == 206 && answer.rangeStart == answer.askedFirst &&
-                      answer.askedFirst == task->DownloadedPos.load() && identity;
+    const bool wholeFile = answer.status == 200 &&
+                           (answer.contentLength < 0 || answer.contentLength == task->ContentLength);
+    if (answer.status == 200 && task->EndPos < task->ContentLength) thread->shared().rangesIgnored.store(true);
+    if (identity && wholeFile && task->StartPos == 0) {
+      answer.accepted = true;
+      if (task->DownloadedPos.load() != 0) {
+        LOG(INFO) << " Thread: " << task->TaskId.load() << " the server sent the whole file: from byte 0 again";
+        task->endByteWritten.store(false);
+        task->DownloadedPos.store(0);
+      }
+    } else {
+      answer.accepted = identity && answer.status == 206 && answer.rangeStart == answer.askedFirst &&
+                        answer.askedFirst == task->DownloadedPos.load();
+    }
     if (!answer.accepted) {
       LOG(INFO) << " Thread: " << task->TaskId.load() << " refused answer: status " << answer.status
                 << ", range start " << answer.rangeStart << ", asked " << answer.askedFirst
                 << (identity ? "" : ", encoding " + answer.encoding);
-      answer.refusal = answer.status == 200   ? "the server ignored the asked range"
+      answer.refusal = !identity              ? "the server compressed the answer (" + answer.encoding + ")"
+                       : answer.status == 200 ? "the server ignored the asked range"
                        : answer.status != 206 ? "the server answered " + std::to_string(answer.status)
-                       : !identity            ? "the server compressed the answer (" + answer.encoding + ")"
                                               : "the answer started at byte " + std::to_string(answer.rangeStart) +
                                          ", not " + std::to_string(answer.askedFirst);
     }
   }
   if (!answer.accepted) return 0;
 
-  platform::NamedMutex* mutex = thread->fileMutex();
-  if (mutex) mutex->Lock(-1);
+  // Writes go to their own position: no lock, no shared file position.
   const int64_t pos = task->DownloadedPos.load();
   size_t toWrite = n;
   bool reachesEnd = false;
@@ -200,9 +215,8 @@ size_t CLibcurlTool::downloadFunc(char* data, size_t size, size_t count, void* u
     toWrite = static_cast<size_t>(std::max<int64_t>(0, task->EndPos - pos + 1));
     reachesEnd = true;
   }
-  size_t written = 0;
-  if (toWrite > 0 && std::fseek(thread->file(), static_cast<long>(pos), SEEK_SET) == 0)
-    written = std::fwrite(data, 1, toWrite, thread->file());
+  int error = 0;
+  const size_t written = toWrite > 0 ? thread->file()->WriteAt(data, toWrite, pos, &error) : 0;
   // The position only ever claims bytes that were handed to the file.
   if (reachesEnd && written == toWrite) {
     task->DownloadedPos.store(task->EndPos);
@@ -210,12 +224,15 @@ size_t CLibcurlTool::downloadFunc(char* data, size_t size, size_t count, void* u
   } else {
     task->DownloadedPos.store(pos + static_cast<int64_t>(written));
   }
-  if (mutex) mutex->Unlock();
 
   if (written != n) {
     LOG(INFO) << " Thread: " << task->TaskId.load() << " Write Error. Task id：" << task->TaskId.load()
               << " Download to:" << task->DownloadedPos.load() << " Receive:" << n << " Write:" << written
               << " Task EndPos:" << task->EndPos;
+  }
+  if (written < toWrite) {
+    thread->shared().noteWriteError(error ? error : EIO);
+    answer.refusal = std::string("writing the file failed: ") + std::strerror(error ? error : EIO);
   }
   return written;
 }
@@ -241,6 +258,8 @@ size_t CLibcurlTool::HeaderCallback(char* data, size_t size, size_t count, void*
     answer.rangeStart = RangeStartOf(value);
   } else if (http::IsHeader(line, "Content-Encoding", &value)) {
     answer.encoding = value;
+  } else if (http::IsHeader(line, "Content-Length", &value)) {
+    if (!util::ParseInt64(value, &answer.contentLength)) answer.contentLength = -1;
   }
 
   if (task->ContentLength == 0) return n;

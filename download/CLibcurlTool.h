@@ -30,6 +30,8 @@ struct ProbeAnswer {
 
 class CLibcurlTool {
  public:
+  // Receive buffer of a segment transfer.
+  static constexpr long kReceiveBufferBytes = 256 * 1024;
   static constexpr const char* kUserAgentHeader =
       "User-Agent:Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
       "Chrome/62.0.3202.75 Safari/537.36";

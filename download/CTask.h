@@ -27,8 +27,12 @@ class CTask {
   std::atomic<int64_t> DownloadedPos{0};
   int64_t ContentLength = 0;
   std::atomic<int> RequestTimes{0};
-  // Set (under the file mutex) when the byte at EndPos reached the file.
+  // Set when the byte at EndPos reached the file.
   std::atomic<bool> endByteWritten{false};
+  // Failed attempts since the segment last moved (the running worker's), and the tick before
+  // which it is not asked for again: failures back off instead of storming the server.
+  int consecutiveFailures = 0;
+  std::atomic<int64_t> notBefore{0};
 
   // Every byte this segment covers is in the local file. The last segment covers the
   // file's bytes up to ContentLength − 1 only.

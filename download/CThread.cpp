@@ -40,7 +40,8 @@ void CThread::threadFunc() {
       return;
     } else if (status == kBusy) {
       run();
-      status_.store(kIdle);
+      int busy = kBusy;
+      if (!status_.compare_exchange_strong(busy, kIdle)) return;  // told to stop meanwhile
       if (onIdle_) onIdle_();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,19 +1,19 @@
 #include "download/CThreadManager.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "core/Log.h"
 #include "download/CTask.h"
 #include "download/CThread.h"
+#include "download/StrandedWorkers.h"
 
-CThreadManager::CThreadManager() {
-  bool existed = false;
-  fileMutex_ = platform::Platform::Current().CreateNamedMutex(kFileMutexName, false, &existed);
-  if (!fileMutex_) LOG(INFO) << " create mutex " << kFileMutexName << " failed";
-}
+CThreadManager::CThreadManager() = default;
 
 CThreadManager::~CThreadManager() {
   // Normally stopThreads ran already; an owner that gave up waiting may not have.
-  for (CThread* thread : freeThreads_) thread->stop();
-  for (CThread* thread : freeThreads_) thread->waitForExit(1000);
+  for (CThread* thread : threads_) thread->stop();
+  for (CThread* thread : threads_) thread->waitForExit(1000);
   releaseThreads();
 }
 
@@ -30,7 +30,7 @@ bool CThreadManager::adopt(CThread* worker) {
 
 int CThreadManager::createThreads(int count) {
   LOG(INFO) << " Create threads and init: " << count;
-  for (int i = 0; i < count; ++i) adopt(new CThread(fileMutex_.get()));
+  for (int i = 0; i < count; ++i) adopt(new CThread());
   return static_cast<int>(threads_.size());
 }
 
@@ -66,12 +66,29 @@ void CThreadManager::recycleIdleThreads() {
   busyThreads_.swap(stillBusy);
 }
 
-int CThreadManager::stopThreads() {
-  for (CThread* thread : freeThreads_) thread->stop();
+int CThreadManager::stopThreads(int64_t waitMs) {
+  for (CThread* thread : threads_) thread->stop();
   LOG(INFO) << "start wait threads eixt";
-  for (CThread* thread : threads_) thread->waitForExit(kThreadExitWaitMs);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  for (CThread* thread : threads_) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    thread->waitForExit(std::max<int64_t>(0, left.count()));
+  }
   LOG(INFO) << "end wait threads eixt";
   return 1;
+}
+
+std::vector<CThread*> CThreadManager::runningThreads() const {
+  std::vector<CThread*> running;
+  for (CThread* thread : threads_)
+    if (!thread->exited()) running.push_back(thread);
+  return running;
+}
+
+std::unique_ptr<CThread> CThreadManager::releaseThread(CThread* worker) {
+  for (auto* list : {&threads_, &freeThreads_, &busyThreads_})
+    list->erase(std::remove(list->begin(), list->end(), worker), list->end());
+  return std::unique_ptr<CThread>(worker);
 }
 
 void CThreadManager::releaseThreads() {
@@ -79,7 +96,8 @@ void CThreadManager::releaseThreads() {
     if (thread->exited()) {
       delete thread;
     } else {
-      LOG(INFO) << " worker thread still running, left allocated";
+      LOG(INFO) << " worker thread still running, kept until it ends";
+      download::StrandedWorkers::Keep(std::unique_ptr<CThread>(thread), nullptr);
     }
   }
   threads_.clear();

@@ -14,6 +14,8 @@ const char* ResultText(int result) {
     case kShorterThanRemote: return "the download ended shorter than the file";
     case kTooManyRedirects: return "the server redirected too often";
     case kLocalFileMissingOrSmall: return "the downloaded file is missing or smaller than 1 MiB";
+    case kDiskWriteFailed: return "writing the file failed";
+    case kNoRoomForFile: return "not enough free space for the file";
     default: return "unknown result";
   }
 }

@@ -13,6 +13,8 @@ enum EnumErrorCode {
   kShorterThanRemote = 12,    // the download ended with fewer bytes than the remote length
   kTooManyRedirects = 13,     // the length probe ran into too many redirects
   kLocalFileMissingOrSmall = 15,
+  kDiskWriteFailed = 16,      // a write into the local file failed (no space, an I/O error)
+  kNoRoomForFile = 17,        // the remote file is larger than the free space where it goes
 };
 
 namespace download {

@@ -42,6 +42,8 @@ const char* DownloadFailureCode(int result) {
     case 12: return vocab::flow::kFileShorterThanRemote;
     case 13: return vocab::flow::kTooManyRedirects;
     case 15: return vocab::flow::kPackageMissingOrSmall;
+    case 16:  // a write into the package failed: no space left (or a failing disk)
+    case 17: return vocab::flow::kNotEnoughDiskSpace;  // the package is larger than the free space
     default: return vocab::flow::kDownloadOtherResult;
   }
 }
@@ -128,7 +130,7 @@ void InstallFlow::InstallThreadFunc() {
     }
     reports::FlowError(DownloadFailureCode(result));
     if (result == 13) reports::Exception(ExceptionKind::TooManyRedirects, configure_.Downloader_id, 0, configure_, url);
-    if (attempt == kDownloadAttempts) {
+    if (attempt == kDownloadAttempts || result == 16 || result == 17) {  // no room: another try would not help
       LOG(INFO) << " The Retry Frequency is: " << kDownloadAttempts - 1;
       break;
     }
@@ -157,7 +159,8 @@ void InstallFlow::InstallThreadFunc() {
 
   if (result != 1) {
     reports::Event(vocab::category::kOther, vocab::action::kDownErrorCode, "error_" + std::to_string(result));
-    window_.PostCustomMessage(kMsgDownloadFailed, result);
+    const bool noSpace = result == 16 || result == 17;
+    window_.PostCustomMessage(noSpace ? kMsgNoEnoughSpace : kMsgDownloadFailed, result);
     return;
   }
   reports::Pair(vocab::action::kDownloadSuccess);

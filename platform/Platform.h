@@ -57,6 +57,18 @@ class Process {
   virtual bool Kill() = 0;
 };
 
+// ---- files written at positions ----------------------------------------------------------
+
+// A file written at given offsets, with no shared position: several threads write into it at
+// once without a lock. Closed when destroyed.
+class PositionalFile {
+ public:
+  virtual ~PositionalFile() = default;
+  // Writes `size` bytes at `offset`; the number written, short only on failure, when
+  // *error gets the system's code (ENOSPC for a full disk, EIO...).
+  virtual size_t WriteAt(const void* data, size_t size, int64_t offset, int* error) = 0;
+};
+
 // ---- named objects shared between processes of the same user ------------------------------
 
 // A mutex shared by name between processes; the OS releases it when its owner dies.
@@ -169,6 +181,10 @@ class Platform {
   virtual bool DeleteFile(const std::string& path) = 0;
   virtual std::vector<std::string> ListFolder(const std::string& path) = 0;  // names, no "." ".."
   virtual bool SetExecutable(const std::string& path) = 0;
+  // Opens `path` for positional writes, created when missing and never truncated, as this
+  // process's own: while it is open another process gets null here with *error EWOULDBLOCK.
+  // Null with the system's code in *error on failure.
+  virtual std::unique_ptr<PositionalFile> OpenPositionalFile(const std::string& path, int* error) = 0;
   // The private folder of the named objects and the per-window-class sockets, shared by the
   // processes of this user: $BRINDLE_RUNTIME_DIR, else $XDG_RUNTIME_DIR/brindle, else a
   // private folder in the temporary folder. Empty when none can be made private.

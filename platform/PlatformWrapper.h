@@ -39,6 +39,7 @@ class PlatformWrapper : public Platform {
   bool DeleteFile(const std::string& path) override { return target_->DeleteFile(path); }
   std::vector<std::string> ListFolder(const std::string& path) override { return target_->ListFolder(path); }
   bool SetExecutable(const std::string& path) override { return target_->SetExecutable(path); }
+  std::unique_ptr<PositionalFile> OpenPositionalFile(const std::string& path, int* error) override { return target_->OpenPositionalFile(path, error); }
   std::string RuntimeFolder() override { return target_->RuntimeFolder(); }
   bool FreeSpace(const std::string& path, uint64_t* availableToCaller, uint64_t* totalFree) override { return target_->FreeSpace(path, availableToCaller, totalFree); }
   std::string DriveOf(const std::string& path) override { return target_->DriveOf(path); }

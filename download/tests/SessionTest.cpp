@@ -43,8 +43,9 @@ class SessionTest : public EngineTest {
 
 TEST_F(SessionTest, FinishesByteExactThroughEveryKindOfBadAnswer) {
   const std::string content = Serve("/pkg.exe", kThreeTasks, 3, {"7f1c2e3d4b5a6978-FRA", "HIT", ""});
-  // The next GETs meet, in turn: three cuts, two error pages, a whole file with 200,
-  // surplus bytes, a range that starts elsewhere and a wrong total. Then clean answers.
+  // The next GETs meet, in turn: three cuts, two error pages, surplus bytes, a range that
+  // starts elsewhere and a wrong total. Then clean answers. (A whole file sent with 200
+  // turns the download into one stream: RobustnessTest.)
   auto fault = [&](auto set, int times) {
     testserver::Fault f;
     f.method = "GET";
@@ -54,7 +55,6 @@ TEST_F(SessionTest, FinishesByteExactThroughEveryKindOfBadAnswer) {
   fault([](testserver::Fault& f) { f.cut = 300000; }, 3);
   fault([](testserver::Fault& f) { f.status = 500; }, 1);
   fault([](testserver::Fault& f) { f.status = 404; }, 1);
-  fault([](testserver::Fault& f) { f.ignoreRange = true; }, 1);
   fault([](testserver::Fault& f) { f.surplus = 5000; }, 1);
   fault([](testserver::Fault& f) { f.lieStart = 0; }, 1);
   fault([](testserver::Fault& f) { f.lieTotal = 999; }, 1);
@@ -137,15 +137,16 @@ TEST_F(SessionTest, NoNewByteForTheLimitStopsWithTenAndKeepsWhatArrived) {
   EXPECT_NE(std::find(events.begin(), events.end(), "Other/FlowError/DL025"), events.end());
 }
 
-TEST_F(SessionTest, FailedAttemptsEndACdnDownloadOnlyOnACdnUrl) {
+TEST_F(SessionTest, FailingSegmentsBackOffAndEndACdnDownloadOnlyOnACdnUrl) {
+  constexpr int64_t kWatchMs = 4000;
   for (const std::string path : {"/dl.pkg.exe", "/pkg.exe"}) {
     SCOPED_TRACE(path);
     Serve(path, kThreeTasks);
     testserver::Fault broken;
-    broken.rangeStart = 8388608;
-    broken.status = 500;
+    broken.method = "GET";
+    broken.status = 503;
     host_->AddFault(path, broken);
-    session_.setNoProgressLimitMs(1500);
+    session_.setNoProgressLimitMs(kWatchMs);
     const int expected = path == "/dl.pkg.exe" ? kCdnFailureLimit : kNoProgress;
     EXPECT_EQ(Run(path, path.substr(1)), expected);
   }
@@ -153,16 +154,27 @@ TEST_F(SessionTest, FailedAttemptsEndACdnDownloadOnlyOnACdnUrl) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_GE(std::stoi(lines[0].substr(13)), 10);
   EXPECT_NE(lines[0].find(" > 3 * 3"), std::string::npos);
+  // Every failure waits longer than the last (250 ms, 500 ms, 1 s, 2 s, less jitter): over
+  // the 4 s watched, each of the 3 segments is asked at most 6 times, never in a storm.
+  const size_t gets = GetsTo("/pkg.exe");
+  EXPECT_GE(gets, 3u * 3);
+  EXPECT_LE(gets, 3u * 6);
+  EXPECT_EQ(session_.failureDetail().substr(session_.failureDetail().find(':')), ": the server answered 503");
 }
 
 TEST_F(SessionTest, AFullDiskEndsWithoutClaimingAByte) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Serve("/pkg.exe", 2 * 4194304);
   std::filesystem::create_symlink("/dev/full", Local("pkg.exe"));
-  session_.setNoProgressLimitMs(700);
-  EXPECT_EQ(Run("/pkg.exe"), kNoProgress);
+  // The default no-progress limit (60 s): a full disk ends the session at once, by itself.
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run("/pkg.exe"), kDiskWriteFailed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_EQ(session_.failureDetail(), "No space left on device");
+  EXPECT_TRUE(log_.contains(" local file write failed: No space left on device"));
   EXPECT_FALSE(log_.startingWith(" Thread: ").empty());
-  EXPECT_EQ(ClaimedBytes(), 0);
+  EXPECT_LE(GetsTo("/pkg.exe"), 4u);  // the first attempt of each segment, no retries
+  EXPECT_FALSE(std::filesystem::exists(Local("pkg.exe.xml")));  // it held nothing
 }
 
 TEST_F(SessionTest, AKilledDownloadResumesByteExactAndRefetchesLittle) {

@@ -78,7 +78,7 @@ TEST_P(TransportTest, ProbeFindsTheLengthAndCdnHeadersBehindARedirect) {
   }
 
   CDownloadTaskManager tasks(server_->Url("/start"), dir_ + "/pkg.exe", dir_ + "/pkg.exe.xml");
-  ASSERT_EQ(tasks.generateDownloadTask(0, "Download"), kDownloadSuccess) << tasks.probeFailure();
+  ASSERT_EQ(tasks.generateDownloadTask(0, "Download"), kDownloadSuccess) << tasks.failureText();
   EXPECT_EQ(tasks.ContentLength(), 3 * kTask + 1000);
   EXPECT_EQ(tasks.allTasks().size(), 3u);
   EXPECT_EQ(tasks.allTasks()[0]->RemotePath, server_->Url("/pkg.exe"));

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cstring>
 
 #include "testsupport/Sandbox.h"
 #include "tools/testserver/PackageHostRole.h"
@@ -187,7 +187,16 @@ TEST(TransferDescribe, SaysWhyAConnectionFailed) {
 TEST(HttpLayer, IsTheOnlyPlaceThatMakesALibcurlHandle) {
   namespace fs = std::filesystem;
   const fs::path root = BRINDLE_SOURCE_DIR;
-  const std::regex making(R"(curl_easy_(init|duphandle)\s*\()");
+  // A call, not a mention: the name followed by an opening parenthesis.
+  auto makesAHandle = [](const std::string& text) {
+    for (const char* name : {"curl_easy_init", "curl_easy_duphandle"}) {
+      for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        size_t next = text.find_first_not_of(" \t", at + std::strlen(name));
+        if (next != std::string::npos && text[next] == '(') return true;
+      }
+    }
+    return false;
+  };
   std::vector<std::string> offenders;
   size_t scanned = 0;
   for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
@@ -203,7 +212,7 @@ TEST(HttpLayer, IsTheOnlyPlaceThatMakesALibcurlHandle) {
     if (top == "http") continue;
     std::ifstream in(it->path());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (std::regex_search(text, making)) offenders.push_back(rel.string());
+    if (makesAHandle(text)) offenders.push_back(rel.string());
   }
   EXPECT_GT(scanned, 100u);
   EXPECT_TRUE(offenders.empty()) << ::testing::PrintToString(offenders);

@@ -53,6 +53,16 @@ TEST_F(InstallThreadTest, EachFailureGetsItsCode) {
   EXPECT_EQ(window_->messages(), (std::vector<Posted>{{kMsgDownloadFailed, 99}}));
 }
 
+TEST_F(InstallThreadTest, NoRoomForThePackageShowsTheSpaceMessageAtOnce) {
+  for (int result : {16, 17}) {  // a write failed for want of space; the file larger than the space
+    transfer_.results = {result, 1};
+    flow_->InstallThreadFunc();
+  }
+  EXPECT_EQ(transfer_.downloadedUrls.size(), 2u);  // one attempt each
+  EXPECT_EQ(window_->messages(), (std::vector<Posted>{{kMsgNoEnoughSpace, 16}, {kMsgNoEnoughSpace, 17}}));
+  EXPECT_EQ(EventsWith("Other/FlowError/"), std::vector<std::string>(2, "Other/FlowError/DL008"));
+}
+
 TEST_F(InstallThreadTest, SuccessOnTheThirdAttemptLogsTheRetries) {
   transfer_.results = {9, 12, 1};
   flow_->InstallThreadFunc();

@@ -47,6 +47,7 @@ class LinuxPlatform : public Platform {
   bool DeleteFile(const std::string& path) override;
   std::vector<std::string> ListFolder(const std::string& path) override;
   bool SetExecutable(const std::string& path) override;
+  std::unique_ptr<PositionalFile> OpenPositionalFile(const std::string& path, int* error) override;
   std::string RuntimeFolder() override;
 
   bool FreeSpace(const std::string& path, uint64_t* availableToCaller, uint64_t* totalFree) override;
