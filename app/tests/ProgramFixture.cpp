@@ -50,15 +50,22 @@ std::string ProgramFixture::Environment() const {
   return "TMPDIR='" + temp_ + "' BRINDLE_PRODUCT_NO_WINDOW=1 BRINDLE_PRODUCT_MARKER='" + marker_ + "'";
 }
 
-int ProgramFixture::LogsHolding(const std::string& line) const {
-  int count = 0;
+std::vector<std::string> ProgramFixture::ProgramLogs() const {
+  std::vector<std::string> logs;
   for (const auto& entry : fs::recursive_directory_iterator(temp_)) {
     // The setup package writes its own log ("Brindle_Setup_<time>.log") there too.
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || entry.path().extension() != ".log" || name.find("_Setup_") != std::string::npos)
       continue;
-    if (testsupport::ReadFile(entry.path().string()).find(line) != std::string::npos) ++count;
+    logs.push_back(testsupport::ReadFile(entry.path().string()));
   }
+  return logs;
+}
+
+int ProgramFixture::LogsHolding(const std::string& line) const {
+  int count = 0;
+  for (const std::string& log : ProgramLogs())
+    if (log.find(line) != std::string::npos) ++count;
   return count;
 }
 

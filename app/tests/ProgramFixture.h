@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tools/testserver/ConfigServerRole.h"
 #include "tools/testserver/PackageHostRole.h"
@@ -26,7 +27,9 @@ class ProgramFixture : public ::testing::Test {
   // live there) and the demo product's switches (no window, a marker file once started).
   std::string Environment() const;
   std::string Installed(const std::string& folder) const { return folder + "/Brindle/Brindle.exe"; }
-  // Program logs (not the setup package's) under the run's temporary folder holding `line`.
+  // The texts of the program's logs (not the setup package's) under the runs' temporary folder.
+  std::vector<std::string> ProgramLogs() const;
+  // How many of them hold `line`.
   int LogsHolding(const std::string& line) const;
 
   testserver::TestServer server_;

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "app/tests/ProgramFixture.h"
 #include "platform/Platform.h"
@@ -22,6 +23,7 @@
 #include "ui/toolkit/ArchiveResourceProvider.h"
 #include "ui/toolkit/Bitmap.h"
 #include "window/main/InstallUIMainWnd.h"
+#include "window/message/MessageBoxWnd.h"
 
 namespace app::testing {
 namespace {
@@ -98,18 +100,45 @@ class ProgramGuiTest : public ProgramFixture {
     return {r.left, r.top};
   }
 
+  // Where a button sits in a message box of `kind`, drawn headless.
+  ui::Point BoxButtonCentre(wnd::EnumMsgType kind, const std::string& name) {
+    auto* box = new wnd::MessageBoxWnd(static_cast<int>(kind), 0);
+    if (!box->CreateBox(nullptr)) {
+      delete box;
+      ADD_FAILURE() << "no message box";
+      return {};
+    }
+    box->Render();
+    const Rect r = box->FindControl(name)->GetRect();
+    box->Close(2);
+    headless_.RunPending();  // closed, it deletes itself
+    return {r.left + r.Width() / 2, r.top + r.Height() / 2};
+  }
+
+  // Visible windows titled `title` on the display.
+  std::vector<std::string> WindowsTitled(const std::string& title) {
+    std::istringstream ids(Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null"));
+    std::vector<std::string> out;
+    for (std::string id; ids >> id;) out.push_back(id);
+    return out;
+  }
+  std::string WaitForWindowTitled(const std::string& title) {
+    for (int i = 0; i < 200; ++i) {
+      const std::vector<std::string> ids = WindowsTitled(title);
+      if (!ids.empty()) return ids.front();
+      Sleep(100);
+    }
+    return "";
+  }
   // The program's window on the display: its id and place.
   bool FindWindow() {
-    for (int i = 0; i < 200 && windowId_.empty(); ++i) {
-      std::istringstream ids(Shell("xdotool search --onlyvisible --name '^Brindle$' 2>/dev/null"));
-      ids >> windowId_;
-      if (windowId_.empty()) Sleep(100);
-    }
+    windowId_ = WaitForWindowTitled("Brindle");
     return !windowId_.empty();
   }
-  Rect Geometry() {
+  Rect Geometry() { return GeometryOf(windowId_); }
+  Rect GeometryOf(const std::string& id) {
     std::map<std::string, int> values;
-    std::istringstream lines(Shell("xdotool getwindowgeometry --shell " + windowId_));
+    std::istringstream lines(Shell("xdotool getwindowgeometry --shell " + id));
     std::string line;
     while (std::getline(lines, line))
       if (size_t eq = line.find('='); eq != std::string::npos) values[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
@@ -122,8 +151,9 @@ class ProgramGuiTest : public ProgramFixture {
     }
     return false;
   }
-  void ClickAt(ui::Point client) {
-    const Rect at = Geometry();
+  void ClickAt(ui::Point client) { ClickIn(windowId_, client); }
+  void ClickIn(const std::string& id, ui::Point client) {
+    const Rect at = GeometryOf(id);
     Shell("xdotool mousemove --sync " + std::to_string(at.left + client.x) + " " + std::to_string(at.top + client.y) +
           " click 1");
     Sleep(700);  // the window handles the click and repaints
@@ -167,6 +197,21 @@ TEST_F(ProgramGuiTest, AFullInstallDrivenByClicksOnTheRealWindow) {
   ASSERT_TRUE(WaitForHeight(360));
   Sleep(1500);  // the configuration answer and the first paint
   ExpectLooksLikeReference("welcome");
+
+  // A second start finds this window, brings it forward and ends.
+  const std::string second = Shell("timeout 60 env " + Environment() + " '" BRINDLE_PROGRAM "'; echo exit=$?");
+  EXPECT_NE(second.find(" Find Exist Window: QZ_UI_Frame_683"), std::string::npos) << second;
+  EXPECT_NE(second.find("exit=0"), std::string::npos) << second;
+  EXPECT_EQ(WindowsTitled("Brindle").size(), 1u);
+
+  // Closing before the install asks first; the box's No keeps the window.
+  const ui::Point no = BoxButtonCentre(wnd::EnumMsgType::Cancel, "btn_no");
+  ClickAt(CentreOf("closebtn"));
+  const std::string box = WaitForWindowTitled("MSGUIDemo");
+  ASSERT_FALSE(box.empty()) << "no cancel question";
+  ClickIn(box, no);
+  EXPECT_TRUE(WindowsTitled("MSGUIDemo").empty());
+  EXPECT_EQ(program_->Wait(0), platform::WaitResult::TimedOut) << "No closed the installer";
 
   ClickAt(CentreOf("install_setting"));
   EXPECT_TRUE(WaitForHeight(560));

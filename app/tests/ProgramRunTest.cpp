@@ -51,21 +51,15 @@ TEST_F(ProgramRunTest, AutoRunWithoutADisplayInstallsStartsTheProductAndEnds) {
   EXPECT_EQ(LogsHolding(" Force Exit 7 AutoRunRestart off: not started again"), 1);
 
   // The shutdown, in order, in the run's log file.
-  int logs = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(temp_)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.path().extension() != ".log" || name.find("_Setup_") != std::string::npos) continue;
-    const std::string log = testsupport::ReadFile(entry.path().string());
-    size_t at = 0;
-    for (const char* line : {" Wait exit 1", "InstallUIMainWnd WaitForAllThreadExit", " Wait exit 2",
-                             "CSingleUserLog WaitThreadForExit", " Wait exit 3"}) {
-      const size_t next = log.find(line, at);
-      EXPECT_NE(next, std::string::npos) << line;
-      if (next != std::string::npos) at = next;
-    }
-    ++logs;
+  const std::vector<std::string> logs = ProgramLogs();
+  ASSERT_EQ(logs.size(), 1u);
+  size_t at = 0;
+  for (const char* line : {" Wait exit 1", "InstallUIMainWnd WaitForAllThreadExit", " Wait exit 2",
+                           "CSingleUserLog WaitThreadForExit", " Wait exit 3"}) {
+    const size_t next = logs[0].find(line, at);
+    EXPECT_NE(next, std::string::npos) << line;
+    if (next != std::string::npos) at = next;
   }
-  EXPECT_EQ(logs, 1);
 }
 
 TEST_F(ProgramRunTest, AutoRunWithRestartStartsASecondInstanceAfterTheInstall) {
