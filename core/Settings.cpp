@@ -24,7 +24,14 @@ util::IniFile Load() {
   return trust == platform::FileTrust::Trusted ? util::IniFile::Parse(text) : util::IniFile();
 }
 
-bool SwitchOn(const char* key, int64_t absent = 0) { return Load().GetInt("Settings", key, absent) == 1; }
+const SettingKey kAutoRun{"Settings", "AutoRun", "0"};
+const SettingKey kTestEnv{"Settings", "TestEnv", "0"};
+const SettingKey kCrashTest{"Settings", "CrashTest", "0"};
+const SettingKey kAutoRunRestart{"Settings", "AutoRunRestart", "1"};
+
+bool SwitchOn(const SettingKey& key) {
+  return Load().GetInt(key.section, key.name, util::ParseLeadingInt(key.compiledDefault)) == 1;
+}
 
 }  // namespace
 
@@ -44,10 +51,10 @@ void NoteFileTrust(const std::string& what, const std::string& path, platform::F
 
 std::string Settings::FilePath() { return platform::Platform::Current().SettingsFilePath(); }
 
-bool Settings::AutoRun() { return SwitchOn("AutoRun"); }
-bool Settings::TestEnv() { return SwitchOn("TestEnv"); }
-bool Settings::CrashTest() { return SwitchOn("CrashTest"); }
-bool Settings::AutoRunRestart() { return SwitchOn("AutoRunRestart", 1); }
+bool Settings::AutoRun() { return SwitchOn(kAutoRun); }
+bool Settings::TestEnv() { return SwitchOn(kTestEnv); }
+bool Settings::CrashTest() { return SwitchOn(kCrashTest); }
+bool Settings::AutoRunRestart() { return SwitchOn(kAutoRunRestart); }
 
 std::string Settings::Get(const SettingKey& key) {
   auto value = Load().Get(key.section, key.name);

@@ -3,10 +3,14 @@
 // another user (not root) owns, or that others may write, is ignored with a log line, as if
 // it were missing.
 //
-// The three switches of section "Settings" are on only when the key's integer value is
+// The switches of section "Settings" are on only when the key's integer value is
 // exactly 1. Every other value that the product leaves to the implementer (service hosts,
 // measurement ids, time limits...) is a SettingKey: a section, a key and a compiled default
 // (a CMake cache variable); the file overrides the default when it holds the key.
+//
+// Every setting, the switches included, is a SettingKey defined once, in a library, and joins
+// the list of declared settings when it is made (DeclaredSettings.h); the README's settings
+// reference is tested against that list.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +21,9 @@
 namespace core {
 
 struct SettingKey {
+  // Joins DeclaredSettings(). The texts are literals: they are kept, not copied.
+  SettingKey(const char* section, const char* name, const char* compiledDefault);
+
   const char* section;
   const char* name;
   const char* compiledDefault;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Environment.h"
@@ -28,21 +29,15 @@ std::string LinuxPlatform::EnvironmentVariable(const std::string& name) {
 std::string LinuxPlatform::Redirected(const char* variable) {
   std::string value = EnvironmentVariable(variable);
   if (!value.empty()) return value;
-  std::string key = variable;
-  if (key.rfind("BRINDLE_", 0) != 0) return "";
-  // BRINDLE_REGISTRY_DIR -> RegistryDir
-  std::string camel;
-  bool upper = true;
-  for (char c : key.substr(8)) {
-    if (c == '_') { upper = true; continue; }
-    camel += upper ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    upper = false;
+  for (const env::Redirection& location : env::kRedirections) {
+    if (std::strcmp(location.variable, variable) != 0) continue;
+    // Only a settings file nobody else could have written redirects anything (core/Settings.h
+    // logs the refusal).
+    std::string text;
+    if (ReadTrustedFile(SettingsFilePath(), &text) != FileTrust::Trusted) return "";
+    return util::IniFile::Parse(text).Get(env::kSettingsSection, location.settingKey).value_or("");
   }
-  // Only a settings file nobody else could have written redirects anything (core/Settings.h
-  // logs the refusal).
-  std::string text;
-  if (ReadTrustedFile(SettingsFilePath(), &text) != FileTrust::Trusted) return "";
-  return util::IniFile::Parse(text).Get("Platform", camel).value_or("");
+  return "";
 }
 
 std::string LinuxPlatform::ExecutableFolder() {

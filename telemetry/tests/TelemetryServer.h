@@ -15,11 +15,15 @@ namespace telemetry::testing {
 
 class TelemetryServer {
  public:
-  explicit TelemetryServer(const std::string& extraSettings = "")
+  // With a journal the collector and ga4 roles also keep what they receive in it.
+  explicit TelemetryServer(const std::string& extraSettings = "",
+                           std::shared_ptr<testserver::FunnelJournal> journal = nullptr)
       : collector(server.AddRole(std::make_unique<testserver::CollectorRole>())),
         ga4(server.AddRole(std::make_unique<testserver::Ga4Role>())),
         alert(server.AddRole(std::make_unique<testserver::AlertServiceRole>())),
         upload(server.AddRole(std::make_unique<testserver::LogUploadRole>())) {
+    collector.SetJournal(journal);
+    ga4.SetJournal(journal);
     started = server.Start();
     const std::string base = server.BaseUrl();
     testsupport::WriteSettingsFile("[Telemetry]\nCollectorUrl=" + base + "\nTestCollectorUrl=" + base +

@@ -67,6 +67,18 @@ void ServiceRole::Answer(const httplib::Request&, httplib::Response& res) {
   if (res.status >= 400) res.set_content("error", "text/plain");
 }
 
+void CollectorRole::Answer(const httplib::Request& req, httplib::Response& res) {
+  ServiceRole::Answer(req, res);
+  if (journal_) journal_->RecordFunnel(req.path, req.body, res.status);
+}
+
+void Ga4Role::Answer(const httplib::Request& req, httplib::Response& res) {
+  ServiceRole::Answer(req, res);
+  if (!journal_) return;
+  const size_t q = req.target.find('?');
+  journal_->RecordGa4(req.path, q == std::string::npos ? "" : req.target.substr(q + 1), req.params, res.status);
+}
+
 void AlertServiceRole::Answer(const httplib::Request&, httplib::Response& res) {
   res.set_content(res.status == 200 ? "{\"code\":0}" : "{\"code\":1}", "application/json");
 }

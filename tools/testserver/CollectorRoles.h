@@ -6,14 +6,17 @@
 // Each answers its default status unless a test sets another (SetStatus; a count makes it
 // temporary) or a delay (SetDelayMs, to hold a sender mid-request). Every request is recorded
 // by the server as usual; the log-upload role also notes the form fields and keeps the
-// uploaded files for inspection.
+// uploaded files for inspection. The collector and ga4 roles also write what they receive to a
+// FunnelJournal when given one (both the same: one file per installer run).
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "tools/testserver/FunnelJournal.h"
 #include "tools/testserver/TestServer.h"
 
 namespace testserver {
@@ -30,11 +33,14 @@ class ServiceRole : public Role {
   // Answers `status` to the next `times` requests (-1: from now on).
   void SetStatus(int status, int times = -1);
   void SetDelayMs(int64_t ms);
+  // Where the role keeps what it received; before Start. Only the collector and ga4 write.
+  void SetJournal(std::shared_ptr<FunnelJournal> journal) { journal_ = std::move(journal); }
 
  protected:
   // Fills the response of an accepted request; the status is already set.
   virtual void Answer(const httplib::Request& req, httplib::Response& res);
   TestServer* server_ = nullptr;
+  std::shared_ptr<FunnelJournal> journal_;
 
  private:
   int TakeStatus();
@@ -52,12 +58,18 @@ class CollectorRole : public ServiceRole {
  public:
   static constexpr const char* kName = "collector";
   CollectorRole() : ServiceRole(kName, {"/collect", "/collector"}, 200) {}
+
+ protected:
+  void Answer(const httplib::Request& req, httplib::Response& res) override;
 };
 
 class Ga4Role : public ServiceRole {
  public:
   static constexpr const char* kName = "ga4";
   Ga4Role() : ServiceRole(kName, {"/g/collect"}, 204) {}
+
+ protected:
+  void Answer(const httplib::Request& req, httplib::Response& res) override;
 };
 
 class AlertServiceRole : public ServiceRole {

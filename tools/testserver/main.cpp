@@ -1,10 +1,11 @@
 // brindle-testserver: the project's test server as a program, for the demo and by hand.
 //
 //   brindle-testserver [--host H] [--port N] [--https] [--ca-out FILE] [--log FILE]
-//                      [--port-file FILE] [--role NAME]... [--set ROLE.KEY=VALUE]...
+//                      [--port-file FILE] [--funnel-dir DIR] [--role NAME]... [--set ROLE.KEY=VALUE]...
 //
 // Without --role every known role is installed. It prints "listening on URL" and serves
-// until SIGINT or SIGTERM.
+// until SIGINT or SIGTERM. With --funnel-dir the collector and ga4 roles keep what they
+// receive there, a file per installer run (FunnelJournal.h; brindle-funnel shows one).
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/testserver/CollectorRoles.h"
+#include "tools/testserver/FunnelJournal.h"
 #include "tools/testserver/RoleCatalog.h"
 #include "tools/testserver/TestServer.h"
 
@@ -25,7 +28,8 @@ void OnSignal(int) { g_stop = 1; }
 int Usage() {
   std::fprintf(stderr,
                "usage: brindle-testserver [--host H] [--port N] [--https] [--ca-out FILE] [--log FILE]\n"
-               "                          [--port-file FILE] [--role NAME]... [--set ROLE.KEY=VALUE]...\n"
+               "                          [--port-file FILE] [--funnel-dir DIR] [--role NAME]...\n"
+               "                          [--set ROLE.KEY=VALUE]...\n"
                "roles:\n");
   for (const auto& entry : testserver::RoleCatalog())
     std::fprintf(stderr, "  %-16s %s\n", entry.name.c_str(), entry.summary.c_str());
@@ -37,7 +41,7 @@ int Usage() {
 int main(int argc, char** argv) {
   testserver::ServerOptions options;
   std::vector<std::string> roles, sets;
-  std::string caOut, portFile;
+  std::string caOut, portFile, funnelDir;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -58,6 +62,8 @@ int main(int argc, char** argv) {
       caOut = value;
     } else if (arg == "--port-file") {
       portFile = value;
+    } else if (arg == "--funnel-dir") {
+      funnelDir = value;
     } else if (arg == "--role") {
       roles.push_back(value);
     } else if (arg == "--set") {
@@ -81,6 +87,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "brindle-testserver: cannot apply --set %s\n", set.c_str());
       return 2;
     }
+  }
+  if (!funnelDir.empty()) {
+    auto journal = std::make_shared<testserver::FunnelJournal>(funnelDir);
+    if (!journal->Open()) return 1;
+    for (const char* name : {testserver::CollectorRole::kName, testserver::Ga4Role::kName})
+      if (auto* role = dynamic_cast<testserver::ServiceRole*>(server.FindRole(name))) role->SetJournal(journal);
   }
   if (!server.Start()) return 1;
   if (!caOut.empty()) {
