@@ -1,16 +1,18 @@
 # brindle_test(NAME name SOURCES ... [LIBS ...] [DEFINITIONS ...] [DEPENDS target ...]
-#              [ENV VAR=VALUE ...] [TIMEOUT seconds] [RESOURCE_LOCK name] [LABEL folder])
+#              [ENV VAR=VALUE ...] [TIMEOUT seconds] [RESOURCE_LOCK name] [WRAPPER command ...]
+#              [LABEL folder])
 # One GoogleTest binary, registered as one CTest test. It carries the label of the top folder
 # its sources are in (download/tests/..., tools/testserver/tests/...: `ctest -L download`,
 # `ctest -L tools`), so every folder's tests run by its name; LABEL, where given, must name
 # that folder. DEFINITIONS are compile definitions of the test's sources (paths of programs
 # and files it uses), DEPENDS targets built before it, RESOURCE_LOCK a resource no other test
-# holding the same name uses at the same time.
+# holding the same name uses at the same time. A WRAPPER command runs the binary (its path is
+# appended), e.g. on an X display of its own.
 function(brindle_test)
   if(NOT BRINDLE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;ENV;DEFINITIONS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT;RESOURCE_LOCK" "SOURCES;LIBS;ENV;DEFINITIONS;DEPENDS;WRAPPER" ${ARGN})
   # The folder of its first source: the same wherever (and whenever) the call is made.
   list(GET T_SOURCES 0 first)
   get_filename_component(first "${first}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -27,7 +29,7 @@ function(brindle_test)
   if(T_DEPENDS)
     add_dependencies(${T_NAME} ${T_DEPENDS})
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${T_WRAPPER} $<TARGET_FILE:${T_NAME}>)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()

@@ -27,6 +27,7 @@ util::IniFile Load() {
 const SettingKey kAutoRun{"Settings", "AutoRun", "0"};
 const SettingKey kTestEnv{"Settings", "TestEnv", "0"};
 const SettingKey kCrashTest{"Settings", "CrashTest", "0"};
+const SettingKey kAutoRunRestart{"Settings", "AutoRunRestart", "1"};
 
 bool SwitchOn(const SettingKey& key) {
   return Load().GetInt(key.section, key.name, util::ParseLeadingInt(key.compiledDefault)) == 1;
@@ -53,6 +54,7 @@ std::string Settings::FilePath() { return platform::Platform::Current().Settings
 bool Settings::AutoRun() { return SwitchOn(kAutoRun); }
 bool Settings::TestEnv() { return SwitchOn(kTestEnv); }
 bool Settings::CrashTest() { return SwitchOn(kCrashTest); }
+bool Settings::AutoRunRestart() { return SwitchOn(kAutoRunRestart); }
 
 std::string Settings::Get(const SettingKey& key) {
   auto value = Load().Get(key.section, key.name);

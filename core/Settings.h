@@ -3,7 +3,7 @@
 // another user (not root) owns, or that others may write, is ignored with a log line, as if
 // it were missing.
 //
-// The three switches of section "Settings" are on only when the key's integer value is
+// The switches of section "Settings" are on only when the key's integer value is
 // exactly 1. Every other value that the product leaves to the implementer (service hosts,
 // measurement ids, time limits...) is a SettingKey: a section, a key and a compiled default
 // (a CMake cache variable); the file overrides the default when it holds the key.
@@ -40,6 +40,9 @@ class Settings {
   static bool AutoRun();    // unattended test mode
   static bool TestEnv();    // test endpoints
   static bool CrashTest();  // crash test from the window's click handling
+  // AutoRun starts the program again after a finished install (the testers' endless loop);
+  // "AutoRunRestart" other than 1 ends the run after one install instead. Default 1.
+  static bool AutoRunRestart();
 
   static std::string Get(const SettingKey& key);
   // The value as a decimal integer; the compiled default when the file's value is not one.

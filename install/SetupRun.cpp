@@ -135,7 +135,10 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
   const double minutes = std::floor((os.TickCountMs() - downloadEndMs) / 60000.0 * 100.0) / 100.0;
   LOG(INFO) << " Install Totally Take " << util::Format("%.1f", minutes) << " minutes And Send To Server";
 
-  if (core::Settings::AutoRun()) forceExitAfterInstall(files);
+  if (core::Settings::AutoRun()) {
+    forceExitAfterInstall(files);
+    return;
+  }
   if (labels_.needStart == 1) window_.ClickStartApp();
 }
 
@@ -151,12 +154,19 @@ void InstallFlow::forceExitAfterInstall(const PackageFiles& files) {
   LOG(INFO) << " Force Exit 5";
   const std::string self = os.OwnExecutablePath();
   LOG(INFO) << " Force Exit 6";
-  platform::SpawnRequest again;
-  again.program = self;
-  int error = 0;
-  auto started = os.Spawn(again, &error);
-  // The shell's result: above 32 when the program started.
-  LOG(INFO) << " Force Exit 7 error code = " << (started ? 42 : 2) << ", " << error;
+  if (core::Settings::AutoRunRestart()) {
+    platform::SpawnRequest again;
+    again.program = self;
+    int error = 0;
+    auto started = os.Spawn(again, &error);
+    // The shell's result: above 32 when the program started.
+    LOG(INFO) << " Force Exit 7 error code = " << (started ? 42 : 2) << ", " << error;
+  } else {
+    LOG(INFO) << " Force Exit 7 AutoRunRestart off: not started again";
+  }
+  // The window handles both on its UI thread in the order they are asked for: the start
+  // button's click goes first, as a click queued behind the close would find no window.
+  if (labels_.needStart == 1) window_.ClickStartApp();
   window_.PostClose();
   LOG(INFO) << " Force Exit 8";
 }

@@ -28,6 +28,10 @@ class LogCapture {
     std::lock_guard<std::mutex> lock(Sink::Mutex());
     return Sink::Lines();
   }
+  void clear() {
+    std::lock_guard<std::mutex> lock(Sink::Mutex());
+    Sink::Lines().clear();
+  }
   bool contains(const std::string& line) const {
     auto all = lines();
     return std::find(all.begin(), all.end(), line) != all.end();

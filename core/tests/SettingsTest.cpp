@@ -16,13 +16,14 @@ namespace core {
 namespace {
 
 TEST(Settings, SwitchesAreOnOnlyForExactlyOneAndAreReadAfreshEachTime) {
-  struct Case { const char* file; bool autoRun, testEnv, crashTest; };
+  // AutoRunRestart is the one switch that is on when absent.
+  struct Case { const char* file; bool autoRun, testEnv, crashTest, restart; };
   const Case cases[] = {
-      {nullptr, false, false, false},
-      {"[Settings]\nAutoRun=1\nTestEnv=1\nCrashTest=1\n", true, true, true},
-      {"[Settings]\nAutoRun=2\nTestEnv=0\nCrashTest=yes\n", false, false, false},
-      {"[settings]\nautorun=1\n", true, false, false},
-      {"[Other]\nAutoRun=1\n", false, false, false},
+      {nullptr, false, false, false, true},
+      {"[Settings]\nAutoRun=1\nTestEnv=1\nCrashTest=1\n", true, true, true, true},
+      {"[Settings]\nAutoRun=2\nTestEnv=0\nCrashTest=yes\nAutoRunRestart=0\n", false, false, false, false},
+      {"[settings]\nautorun=1\nautorunrestart=2\n", true, false, false, false},
+      {"[Other]\nAutoRun=1\nAutoRunRestart=0\n", false, false, false, true},
   };
   for (const Case& c : cases) {
     if (c.file)
@@ -32,6 +33,7 @@ TEST(Settings, SwitchesAreOnOnlyForExactlyOneAndAreReadAfreshEachTime) {
     EXPECT_EQ(Settings::AutoRun(), c.autoRun) << (c.file ? c.file : "no file");
     EXPECT_EQ(Settings::TestEnv(), c.testEnv) << (c.file ? c.file : "no file");
     EXPECT_EQ(Settings::CrashTest(), c.crashTest) << (c.file ? c.file : "no file");
+    EXPECT_EQ(Settings::AutoRunRestart(), c.restart) << (c.file ? c.file : "no file");
   }
   testsupport::RemoveSettingsFile();
 }

@@ -308,37 +308,51 @@ TEST_F(SetupRunTest, TheEmbeddedConfigurationSkipsTheDigestAndClearsOldFiles) {
   EXPECT_TRUE(defaultConfig);
 }
 
-// Unattended mode restarts the installer: here a harmless program stands in for it.
+// Unattended mode restarts the installer: here a harmless program stands in for it, and
+// every start is counted.
 class OwnExecutableIsTrue : public platform::PlatformWrapper {
  public:
   OwnExecutableIsTrue() : PlatformWrapper(&platform::Platform::Current()) {}
   std::string OwnExecutablePath() override { return "/bin/true"; }
+  std::unique_ptr<platform::Process> Spawn(const platform::SpawnRequest& request, int* error) override {
+    if (request.program == "/bin/true") ++restarts;
+    return target()->Spawn(request, error);
+  }
+  int restarts = 0;
 };
 
-TEST_F(SetupRunTest, AutoRunCleansUpRestartsAndCloses) {
-  testsupport::WriteSettingsFile("[Settings]\nAutoRun=1\nTestEnv=0\n[Telemetry]\nAlertServiceUrl=http://127.0.0.1:9\n" +
-                                 SignedPackages::Get().TrustSettings());
-  OwnExecutableIsTrue self;
-  platform::ScopedPlatform scoped(&self);
-  MakeFlow({}, installRoot_);
-  bool released = false;
-  InstallFlowOptions options;
-  options.releaseInstanceMutex = [&] { released = true; };
-  flow_ = std::make_unique<InstallFlow>(*window_, configure_, abandon_, *labels_, transfer_, options);
-  window_->SetFlow(flow_.get());
-  const std::string package = SignedPackages::Get().SignedProduct();
-  Run(package, Md5Hex(package));
+TEST_F(SetupRunTest, AutoRunCleansUpRestartsAndClosesUnlessRestartIsOff) {
+  for (const char* restartSetting : {"", "AutoRunRestart=0\n"}) {
+    const bool restart = *restartSetting == 0;
+    SCOPED_TRACE(restart ? "restart by default" : "restart off");
+    testsupport::WriteSettingsFile(std::string("[Settings]\nAutoRun=1\nTestEnv=0\n") + restartSetting +
+                                   "[Telemetry]\nAlertServiceUrl=http://127.0.0.1:9\n" +
+                                   SignedPackages::Get().TrustSettings());
+    OwnExecutableIsTrue self;
+    platform::ScopedPlatform scoped(&self);
+    MakeFlow({}, installRoot_);
+    bool released = false;
+    InstallFlowOptions options;
+    options.releaseInstanceMutex = [&] { released = true; };
+    flow_ = std::make_unique<InstallFlow>(*window_, configure_, abandon_, *labels_, transfer_, options);
+    window_->SetFlow(flow_.get());
+    const std::string package = SignedPackages::Get().SignedProduct();
+    log_.clear();
+    Run(package, Md5Hex(package));
 
-  EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
-  EXPECT_TRUE(fs::exists(Installed()));
-  const PackageFiles files = flow_->getPackageFiles();
-  for (const std::string& path : {files.package, files.taskInfo, files.md5Side}) EXPECT_FALSE(fs::exists(path)) << path;
-  EXPECT_TRUE(released);
-  EXPECT_EQ(window_->closes(), 1);
-  const auto lines = log_.startingWith(" Force Exit ");
-  ASSERT_EQ(lines.size(), 8u);
-  EXPECT_EQ(lines[6], " Force Exit 7 error code = 42, 0");
-  EXPECT_EQ(lines[7], " Force Exit 8");
+    EXPECT_EQ(window_->messageIds(), (std::vector<int>{kMsgCheckingStarted, kMsgInstallStarted, kMsgInstallFinished}));
+    EXPECT_TRUE(fs::exists(Installed()));
+    const PackageFiles files = flow_->getPackageFiles();
+    for (const std::string& path : {files.package, files.taskInfo, files.md5Side}) EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_TRUE(released);
+    EXPECT_EQ(window_->closes(), 1);
+    EXPECT_EQ(self.restarts, restart ? 1 : 0);
+    const auto lines = log_.startingWith(" Force Exit ");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[6], restart ? " Force Exit 7 error code = 42, 0" : " Force Exit 7 AutoRunRestart off: not started again");
+    EXPECT_EQ(lines[7], " Force Exit 8");
+    flow_.reset();
+  }
 }
 
 }  // namespace

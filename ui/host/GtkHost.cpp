@@ -9,6 +9,11 @@
 #include "ui/toolkit/Keys.h"
 #include "ui/toolkit/Window.h"
 
+// Last: X11's headers define names (None) that the logging header uses.
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 namespace ui {
 
 namespace {
@@ -50,6 +55,13 @@ class GtkSurface : public Surface {
                                        GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK |
                                        GDK_KEY_PRESS_MASK);
     gtk_widget_set_can_focus(widget_, TRUE);
+    // A window with an owner (a message box) is its dialog: kept above it and out of the
+    // task bar by the desktop.
+    if (Window* owner = window.Owner(); owner && owner->GetSurface()) {
+      gtk_window_set_transient_for(w, GTK_WINDOW(static_cast<GtkSurface*>(owner->GetSurface())->Widget()));
+      gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_DIALOG);
+      gtk_window_set_skip_taskbar_hint(w, TRUE);
+    }
     g_signal_connect(widget_, "draw", G_CALLBACK(OnDraw), this);
     g_signal_connect(widget_, "button-press-event", G_CALLBACK(OnButtonPress), this);
     g_signal_connect(widget_, "button-release-event", G_CALLBACK(OnButtonRelease), this);
@@ -58,6 +70,9 @@ class GtkSurface : public Surface {
     g_signal_connect(widget_, "scroll-event", G_CALLBACK(OnScroll), this);
     g_signal_connect(widget_, "key-press-event", G_CALLBACK(OnKey), this);
     g_signal_connect(widget_, "delete-event", G_CALLBACK(OnDelete), this);
+    g_signal_connect(widget_, "configure-event", G_CALLBACK(OnConfigure), this);
+    g_signal_connect(widget_, "realize", G_CALLBACK(OnRealize), this);
+    g_signal_connect(widget_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
   }
   ~GtkSurface() override { gtk_widget_destroy(widget_); }
 
@@ -67,9 +82,13 @@ class GtkSurface : public Surface {
     gtk_widget_set_size_request(widget_, r.Width(), r.Height());
     gtk_window_resize(GTK_WINDOW(widget_), r.Width(), r.Height());
     gtk_window_move(GTK_WINDOW(widget_), r.left, r.top);
+    requested_ = {r.left, r.top};
+    movePending_ = true;
   }
+  // Showing also raises the window and gives it the keyboard, as a newly shown window on a
+  // desktop should (a message box answers Return at once).
   void Show(bool visible) override {
-    if (visible) gtk_widget_show(widget_);
+    if (visible) gtk_window_present_with_time(GTK_WINDOW(widget_), gtk_get_current_event_time());
     else gtk_widget_hide(widget_);
   }
   void Minimise() override { gtk_window_iconify(GTK_WINDOW(widget_)); }
@@ -81,10 +100,12 @@ class GtkSurface : public Surface {
   void Invalidate() override { gtk_widget_queue_draw(widget_); }
   void Present() override { gtk_widget_queue_draw(widget_); }
   void BeginMoveDrag(Point screen) override {
+    movePending_ = false;  // from now on the desktop decides where the window is
     gtk_window_begin_move_drag(GTK_WINDOW(widget_), 1, screen.x, screen.y, lastButtonTime_);
   }
   void SetInputEnabled(bool enabled) override { gtk_widget_set_sensitive(widget_, enabled); }
   void BringToFront() override { gtk_window_present(GTK_WINDOW(widget_)); }
+  int ScaleFactor() const override { return gtk_widget_get_scale_factor(widget_); }
   void SetIcon(const std::shared_ptr<Bitmap>& icon) override {
     if (!icon) return;
     GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(icon->Surface(), 0, 0, icon->Width(), icon->Height());
@@ -160,8 +181,32 @@ class GtkSurface : public Surface {
   }
   // The system asks to close (window manager, Alt+F4): the window decides.
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<GtkSurface*>(self)->window_.Close(0);
+    static_cast<GtkSurface*>(self)->window_.OnSystemClose();
     return TRUE;
+  }
+  // The desktop moved the window (a caption drag): keep the window's idea of its place true,
+  // so boxes centre over it and the next resize keeps its corner.
+  // A report that still shows the place before a move we asked for is stale and ignored.
+  static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure*, gpointer self) {
+    auto* s = static_cast<GtkSurface*>(self);
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    if (s->movePending_) {
+      if (x != s->requested_.x || y != s->requested_.y) return FALSE;
+      s->movePending_ = false;
+    }
+    s->window_.NoteMovedTo({x, y});
+    return FALSE;
+  }
+  // No background of its own: the server never clears the window before the toolkit's
+  // picture arrives, which is what shows as flicker on an expose or a resize.
+  static void OnRealize(GtkWidget* widget, gpointer) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_pattern(gtk_widget_get_window(widget), nullptr);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+  static void OnScaleChanged(GObject*, GParamSpec*, gpointer self) {
+    static_cast<GtkSurface*>(self)->window_.Invalidate();
   }
 
   Window& window_;
@@ -169,6 +214,8 @@ class GtkSurface : public Surface {
   bool alpha_ = false;
   bool hand_ = false;
   guint32 lastButtonTime_ = GDK_CURRENT_TIME;
+  Point requested_;
+  bool movePending_ = false;
 };
 
 GtkWindow* NativeOf(Window* window) {
@@ -272,6 +319,51 @@ void GtkHost::ShowSystemMessage(const std::string& title, const std::string& tex
 bool GtkHost::IsMapped(const Window& window) const {
   auto* surface = static_cast<GtkSurface*>(window.GetSurface());
   return surface && gtk_widget_get_mapped(surface->Widget());
+}
+
+bool GtkHost::IsIconified(const Window& window) const {
+  auto* surface = static_cast<GtkSurface*>(window.GetSurface());
+  GdkWindow* gdkWindow = surface ? gtk_widget_get_window(surface->Widget()) : nullptr;
+  return gdkWindow && (gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_ICONIFIED);
+}
+
+unsigned long GtkHost::NativeId(const Window& window) const {
+  auto* surface = static_cast<GtkSurface*>(window.GetSurface());
+  GdkWindow* gdkWindow = surface ? gtk_widget_get_window(surface->Widget()) : nullptr;
+#ifdef GDK_WINDOWING_X11
+  if (gdkWindow && GDK_IS_X11_WINDOW(gdkWindow)) return GDK_WINDOW_XID(gdkWindow);
+#endif
+  return 0;
+}
+
+std::shared_ptr<Bitmap> GtkHost::CaptureScreen(const Window& window) {
+  auto* surface = static_cast<GtkSurface*>(window.GetSurface());
+  GdkWindow* gdkWindow = surface ? gtk_widget_get_window(surface->Widget()) : nullptr;
+  if (!gdkWindow) return nullptr;
+  int x = 0, y = 0;
+  gdk_window_get_origin(gdkWindow, &x, &y);
+  return CaptureScreenArea(Rect::FromSize(x, y, gdk_window_get_width(gdkWindow), gdk_window_get_height(gdkWindow)),
+                           gdk_window_get_scale_factor(gdkWindow));
+}
+
+std::shared_ptr<Bitmap> GtkHost::CaptureScreenArea(const Rect& area, int scale) {
+  GdkWindow* root = gdk_get_default_root_window();
+  if (!root) return nullptr;
+  gdk_display_sync(gdk_window_get_display(root));
+  // From the root window, so that whatever covers the area is what is read.
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_window(root, area.left, area.top, area.Width(), area.Height());
+  if (!pixbuf) return nullptr;
+  std::shared_ptr<Bitmap> out = Bitmap::Create(area.Width(), area.Height(), scale);
+  if (out) {
+    cairo_t* cr = cairo_create(out->Surface());
+    cairo_scale(cr, 1.0 / scale, 1.0 / scale);
+    gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  g_object_unref(pixbuf);
+  return out;
 }
 
 bool GtkHost::QueueClick(Window& window, Point p) {

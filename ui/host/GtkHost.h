@@ -30,6 +30,15 @@ class GtkHost : public Host {
   bool QueueClick(Window& window, Point p);
   // Whether the window's native surface is on screen (mapped).
   bool IsMapped(const Window& window) const;
+  // Whether the desktop shows it minimised.
+  bool IsIconified(const Window& window) const;
+  // The X window id of the window (for xdotool and xprop); 0 when not on X11 or not realised.
+  unsigned long NativeId(const Window& window) const;
+  // What the display shows where the window is, in device pixels (covered parts show what
+  // covers them); null when it cannot be read.
+  std::shared_ptr<Bitmap> CaptureScreen(const Window& window);
+  // What the display shows in a rectangle of the screen (units; device pixels at scale > 1).
+  std::shared_ptr<Bitmap> CaptureScreenArea(const Rect& area, int scale = 1);
   // The system message of the platform layer, shown on the UI thread from any thread.
   void ShowSystemMessage(const std::string& title, const std::string& text);
 

@@ -7,19 +7,21 @@
 
 namespace ui {
 
-Bitmap::Bitmap(cairo_surface_t* surface, int width, int height)
-    : surface_(surface), width_(width), height_(height) {}
+Bitmap::Bitmap(cairo_surface_t* surface, int width, int height, int scale)
+    : surface_(surface), width_(width), height_(height), scale_(scale) {}
 
 Bitmap::~Bitmap() { cairo_surface_destroy(surface_); }
 
-std::shared_ptr<Bitmap> Bitmap::Create(int width, int height) {
-  if (width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+std::shared_ptr<Bitmap> Bitmap::Create(int width, int height, int scale) {
+  if (scale < 1 || scale > 4) return nullptr;
+  if (width <= 0 || height <= 0 || width * scale > 16384 || height * scale > 16384) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     return nullptr;
   }
-  return std::shared_ptr<Bitmap>(new Bitmap(s, width, height));
+  cairo_surface_set_device_scale(s, scale, scale);
+  return std::shared_ptr<Bitmap>(new Bitmap(s, width, height, scale));
 }
 
 std::shared_ptr<Bitmap> Bitmap::Decode(const std::string& bytes) {
@@ -60,16 +62,17 @@ std::shared_ptr<Bitmap> Bitmap::Decode(const std::string& bytes) {
 }
 
 std::shared_ptr<Bitmap> Bitmap::WithMask(Color mask) const {
-  auto copy = Create(width_, height_);
+  auto copy = Create(width_, height_, scale_);
   if (!copy) return nullptr;
   cairo_surface_flush(surface_);
   const unsigned char* src = cairo_image_surface_get_data(surface_);
   unsigned char* dst = cairo_image_surface_get_data(copy->surface_);
   int stride = cairo_image_surface_get_stride(surface_);
-  std::memcpy(dst, src, static_cast<size_t>(stride) * height_);
-  for (int y = 0; y < height_; ++y) {
+  const int pixelWidth = width_ * scale_, pixelHeight = height_ * scale_;
+  std::memcpy(dst, src, static_cast<size_t>(stride) * pixelHeight);
+  for (int y = 0; y < pixelHeight; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(dst + static_cast<size_t>(y) * stride);
-    for (int x = 0; x < width_; ++x) {
+    for (int x = 0; x < pixelWidth; ++x) {
       if ((row[x] >> 24) == 0xFF && (row[x] & 0xFFFFFF) == (mask & 0xFFFFFF)) row[x] = 0;
     }
   }
@@ -82,7 +85,7 @@ Color Bitmap::PixelAt(int x, int y) const {
   cairo_surface_flush(surface_);
   const unsigned char* data = cairo_image_surface_get_data(surface_);
   int stride = cairo_image_surface_get_stride(surface_);
-  uint32_t p = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride)[x];
+  uint32_t p = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * scale_ * stride)[x * scale_];
   uint32_t a = p >> 24;
   if (a == 0) return 0;
   uint32_t r = ((p >> 16) & 0xFF) * 255 / a, g = ((p >> 8) & 0xFF) * 255 / a, b = (p & 0xFF) * 255 / a;

@@ -39,12 +39,17 @@ void Button::SetEnabled(bool enabled) {
   Control::SetEnabled(enabled);
 }
 
+void Button::OnFocus(bool focused) {
+  keyFocus_ = focused;
+  Invalidate();
+}
+
 void Button::Activate() { Notify("click"); }
 
 Color Button::CurrentTextColor() const {
   if (!enabled_) return disabledTextColor_;
   if (pushed_ && pushedTextColor_ != kNoColor) return pushedTextColor_;
-  if (hot_ && hotTextColor_ != kNoColor) return hotTextColor_;
+  if ((hot_ || keyFocus_) && hotTextColor_ != kNoColor) return hotTextColor_;
   return textColor_;
 }
 
@@ -52,7 +57,7 @@ void Button::PaintStatusImage(Painter& painter) {
   const ImageSpec* image = &normalImage_;
   if (!enabled_ && !disabledImage_.IsEmpty()) image = &disabledImage_;
   else if (enabled_ && pushed_ && !pushedImage_.IsEmpty()) image = &pushedImage_;
-  else if (enabled_ && (hot_ || pushed_) && !hotImage_.IsEmpty()) image = &hotImage_;
+  else if (enabled_ && (hot_ || pushed_ || keyFocus_) && !hotImage_.IsEmpty()) image = &hotImage_;
   if (!image->IsEmpty() && painter.DrawImage(*image, rect_)) return;
   if (image != &normalImage_) painter.DrawImage(normalImage_, rect_);
 }

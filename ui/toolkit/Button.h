@@ -29,6 +29,8 @@ class Button : public Label {
   void OnMouseUp(Point p, bool inside) override;
   bool ShowsHandCursor(Point) const override { return true; }
   void SetEnabled(bool enabled) override;
+  // Keyboard focus (a dialog's Tab order) shows the button as hot.
+  void OnFocus(bool focused) override;
   // What a completed click does: raise "click". Options and check boxes then change state.
   virtual void Activate();
 
@@ -45,6 +47,7 @@ class Button : public Label {
   Color pushedTextColor_ = kNoColor;
   bool hot_ = false;
   bool pushed_ = false;
+  bool keyFocus_ = false;
 };
 
 }  // namespace ui

@@ -43,6 +43,8 @@ class Surface {
   virtual void BringToFront() = 0;
   // The picture the desktop shows for the window (task bar, switcher).
   virtual void SetIcon(const std::shared_ptr<Bitmap>& icon) = 0;
+  // Device pixels per unit of the display the window is on (2 on a high-density screen).
+  virtual int ScaleFactor() const { return 1; }
 };
 
 class Host {

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include "core/Log.h"
 #include "platform/WindowPresence.h"
+#include "ui/toolkit/Button.h"
 #include "ui/toolkit/Combo.h"
 #include "ui/toolkit/Container.h"
 #include "ui/toolkit/Host.h"
@@ -123,6 +125,10 @@ void Window::SetPos(const Rect& screenRect) {
   pos_ = screenRect;
   if (resized) NeedLayout();
   if (surface_) surface_->SetBounds(pos_);
+}
+
+void Window::NoteMovedTo(Point topLeft) {
+  pos_ = Rect::FromSize(topLeft.x, topLeft.y, pos_.Width(), pos_.Height());
 }
 
 void Window::Minimise() {
@@ -286,8 +292,10 @@ void Window::NeedLayout() {
 
 std::shared_ptr<Bitmap> Window::Render() {
   Size size = ClientSize();
-  if (!backing_ || backing_->Width() != size.width || backing_->Height() != size.height) {
-    backing_ = Bitmap::Create(std::max(1, size.width), std::max(1, size.height));
+  const int scale = surface_ ? std::max(1, surface_->ScaleFactor()) : 1;
+  if (!backing_ || backing_->Width() != size.width || backing_->Height() != size.height ||
+      backing_->Scale() != scale) {
+    backing_ = Bitmap::Create(std::max(1, size.width), std::max(1, size.height), scale);
     paintDirty_ = true;
   }
   if (layoutDirty_ && root_) {
@@ -457,18 +465,59 @@ void Window::SetFocus(Control* control) {
   if (focused_) focused_->OnFocus(true);
 }
 
+void Window::SetDialogKeys(const std::string& accept, const std::string& cancel) {
+  acceptButton_ = accept;
+  cancelButton_ = cancel;
+}
+
+bool Window::PressButton(Control* control) {
+  auto* button = dynamic_cast<Button*>(control);
+  if (!button || !button->IsShown() || !EnabledChain(button)) return false;
+  button->Activate();
+  return true;
+}
+
+void Window::MoveFocus() {
+  std::vector<Control*> order;
+  std::function<void(Control*)> collect = [&](Control* c) {
+    if (!c->IsShown()) return;
+    if ((dynamic_cast<Button*>(c) || c->WantsFocus()) && EnabledChain(c)) order.push_back(c);
+    if (Container* container = c->AsContainer())
+      for (auto& child : container->Children()) collect(child.get());
+  };
+  if (root_) collect(root_.get());
+  if (order.empty()) return;
+  auto at = std::find(order.begin(), order.end(), focused_);
+  SetFocus(at == order.end() || at + 1 == order.end() ? order.front() : *(at + 1));
+  Invalidate();
+}
+
 void Window::HandleKey(int key) {
   if (closed_) return;
   if (popup_ && key == kKeyEscape) {
     popup_->CloseDrop();
     return;
   }
-  if (focused_ && focused_->IsShown() && EnabledChain(focused_)) focused_->OnKey(key);
+  const bool dialog = !acceptButton_.empty() || !cancelButton_.empty();
+  if (focused_ && !(focused_->IsShown() && EnabledChain(focused_))) SetFocus(nullptr);
+  const bool buttonFocused = dynamic_cast<Button*>(focused_) != nullptr;
+  if (dialog) {
+    if (key == kKeyTab) return MoveFocus();
+    if (key == kKeyReturn && buttonFocused && PressButton(focused_)) return;
+    if (key == kKeyReturn && PressButton(FindControl(acceptButton_))) return;
+    if (key == kKeyEscape && PressButton(FindControl(cancelButton_))) return;
+  }
+  if (focused_ && !buttonFocused) focused_->OnKey(key);
 }
 
 void Window::HandleTextInput(const std::string& utf8) {
   if (closed_) return;
-  if (focused_ && focused_->IsShown() && EnabledChain(focused_)) focused_->OnTextInput(utf8);
+  if (!focused_ || !focused_->IsShown() || !EnabledChain(focused_)) return;
+  if (dynamic_cast<Button*>(focused_)) {
+    if (utf8 == " ") PressButton(focused_);
+    return;
+  }
+  focused_->OnTextInput(utf8);
 }
 
 void Window::OpenPopup(Combo* combo) {

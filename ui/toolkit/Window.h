@@ -74,6 +74,8 @@ class Window {
   void ResizeClient(int width, int height);
   void SetPos(const Rect& screenRect);
   const Rect& GetPos() const { return pos_; }
+  // From the host: the desktop moved the window (the user dragged it); nothing is re-sent.
+  void NoteMovedTo(Point screenTopLeft);
   Size ClientSize() const { return {pos_.Width(), pos_.Height()}; }
   void Minimise();
   void Restore();
@@ -139,6 +141,10 @@ class Window {
   // that takes the click.
   bool IsCaptionAt(Point p) const;
   Control* FocusedControl() const { return focused_; }
+  // The keyboard of a dialog: Return presses the button named `accept` (or the focused
+  // button), Escape presses `cancel`; either name may be empty. Tab then moves the focus
+  // between the shown, enabled buttons and edit boxes; Space presses a focused button.
+  void SetDialogKeys(const std::string& accept, const std::string& cancel);
   bool WantsHandCursor(Point p) const;
 
   // Hooks (the defaults call the functions set below).
@@ -150,6 +156,9 @@ class Window {
   virtual void OnClose(int code) {}
   // Last call after the window closed; a window that owns itself may delete itself here.
   virtual void OnFinalMessage() {}
+  // The desktop asks the window to close (its close control, Alt+F4). Default: Close(0); a
+  // window that asks before closing routes it to its own close request.
+  virtual void OnSystemClose() { Close(0); }
 
   void SetNotifyHandler(std::function<void(Notification&)> handler) { notifyHandler_ = std::move(handler); }
   void SetMessageHandler(std::function<bool(uint32_t, int64_t, int64_t)> handler) {
@@ -170,6 +179,8 @@ class Window {
   void Paint(void* cairo);
   Control* InteractiveAt(Point p) const;
   void SetFocus(Control* control);
+  void MoveFocus();
+  bool PressButton(Control* control);
 
   Host* host_ = nullptr;
   Window* owner_ = nullptr;
@@ -197,6 +208,8 @@ class Window {
   Control* captured_ = nullptr;
   Control* focused_ = nullptr;
   Combo* popup_ = nullptr;
+  std::string acceptButton_;
+  std::string cancelButton_;
   std::function<void(Notification&)> notifyHandler_;
   std::function<bool(uint32_t, int64_t, int64_t)> messageHandler_;
   std::function<void(int)> timerHandler_;

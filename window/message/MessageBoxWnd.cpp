@@ -51,6 +51,8 @@ int MessageBoxWnd::RunModal() {
 
 void MessageBoxWnd::InitWindow() {
   btnNo_ = FindControl("btn_no");
+  // Return answers as the first button, Escape as the close button.
+  SetDialogKeys("btn_yes", "closebtn");
   if (kind_ != static_cast<int>(EnumMsgType::FrameworkMissing)) Fill();
   // Unattended runs answer every box that offers only one answer; a question waits.
   if (core::Settings::AutoRun() && !(btnNo_ && btnNo_->IsVisible())) SetTimer(kAutoConfirmTimer, kAutoConfirmMs);

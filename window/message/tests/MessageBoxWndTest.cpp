@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testsupport/Sandbox.h"
+#include "ui/toolkit/Keys.h"
 #include "window/testing/WindowTest.h"
 
 namespace wnd {
@@ -55,7 +56,8 @@ class MessageBoxWndTest : public testing::WindowTest {
   }
 
   // Shows a box of `kind` over the owner; `press` is a control to click, "" to let the box be
-  // (it must close by itself), or "system" for a close by the system.
+  // (it must close by itself), "system" for a close by the system, or the key "Return" or
+  // "Escape".
   Seen Run(int kind, int language, const std::string& press) {
     Seen seen;
     clears_ = 0;
@@ -80,6 +82,10 @@ class MessageBoxWndTest : public testing::WindowTest {
       if (press.empty()) return false;
       if (press == "system") {
         box->Close(0);
+        return true;
+      }
+      if (press == "Return" || press == "Escape") {
+        host_.PressKey(*box, press == "Return" ? ui::kKeyReturn : ui::kKeyEscape);
         return true;
       }
       EXPECT_TRUE(host_.Click(*box, press)) << press;
@@ -198,6 +204,18 @@ TEST_F(MessageBoxWndTest, AnswersAndWhatEachButtonDoesToTheOwner) {
     Seen system = Run(row.kind, kEnglish, "system");
     EXPECT_EQ(system.result, 0);
     EXPECT_EQ(system.clears, 0);
+  }
+}
+
+TEST_F(MessageBoxWndTest, ReturnAnswersAsTheFirstButtonAndEscapeAsTheCloseButton) {
+  for (int kind : {2, 7, 13}) {
+    SCOPED_TRACE(kind);
+    Seen enter = Run(kind, kEnglish, "Return");
+    EXPECT_EQ(enter.result, 1);
+    EXPECT_EQ(enter.clears, kind == 7 ? 1 : 0);
+    Seen escape = Run(kind, kEnglish, "Escape");
+    EXPECT_EQ(escape.result, 2);
+    EXPECT_EQ(escape.clears, kind == 7 ? 1 : 0);
   }
 }
 
