@@ -24,6 +24,7 @@
 
 #include "core/Log.h"
 #include "resources/SkinArchive.h"
+#include "ui/host/GtkHost.h"
 #include "ui/host/HeadlessHost.h"
 #include "ui/toolkit/ArchiveResourceProvider.h"
 #include "ui/toolkit/Option.h"
@@ -31,9 +32,6 @@
 #include "ui/toolkit/Window.h"
 #include "window/carousel/Carousel.h"
 #include "window/launch/CAlientWnd.h"
-#ifdef BRINDLE_BENCH_GTK
-#include "ui/host/GtkHost.h"
-#endif
 
 namespace {
 
@@ -179,7 +177,6 @@ int main(int argc, char** argv) {
     ui::SetCurrentHost(&host);
     return Run(host, true, repeats);
   }
-#ifdef BRINDLE_BENCH_GTK
   if (mode == "gtk") {
     std::unique_ptr<ui::GtkHost> host = ui::GtkHost::Create();
     if (!host) {
@@ -189,7 +186,6 @@ int main(int argc, char** argv) {
     ui::SetCurrentHost(host.get());
     return Run(*host, false, repeats);
   }
-#endif
   std::fprintf(stderr, "usage: %s headless|gtk [repeats]\n", argv[0]);
   return 2;
 }
