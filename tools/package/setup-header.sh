@@ -128,6 +128,11 @@ main() {
   staging=$(mktemp -d "$dir/.setup.XXXXXX") || fail 4 "cannot create a staging folder in $dir"
   trap 'rm -rf "$staging"' EXIT
   log "Extracting files."
+  # tar stops reading at the archive's end marker, so whether it sees gzip's verdict on the
+  # whole stream (length and check sum) is a matter of timing: the stream is tested first.
+  if ! errors=$(tail -c "+$PAYLOAD_OFFSET" "$package" | head -c "$PAYLOAD_SIZE" | gzip -t 2>&1); then
+    fail 4 "the package is damaged: $errors"
+  fi
   if ! errors=$(tail -c "+$PAYLOAD_OFFSET" "$package" | head -c "$PAYLOAD_SIZE" |
     tar -xzf - -C "$staging" --no-same-owner 2>&1); then
     fail 4 "the package is damaged: its files cannot be extracted: $errors"

@@ -22,13 +22,21 @@ std::string MarkerPath() {
   return std::filesystem::path(exe).parent_path().string() + "/Brindle.started";
 }
 
+// Tests read the marker as soon as it exists: it appears whole, by a rename.
 bool WriteMarker(int argc, char** argv) {
-  std::ofstream out(MarkerPath(), std::ios::trunc);
-  out << "started pid=" << platform::Platform::Current().OwnPid() << "\n";
-  const char* home = std::getenv("HOME");
-  out << "home=" << (home ? home : "") << "\n";
-  for (int i = 1; i < argc; ++i) out << "arg=" << argv[i] << "\n";
-  return static_cast<bool>(out.flush());
+  const std::string path = MarkerPath();
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::trunc);
+    out << "started pid=" << platform::Platform::Current().OwnPid() << "\n";
+    const char* home = std::getenv("HOME");
+    out << "home=" << (home ? home : "") << "\n";
+    for (int i = 1; i < argc; ++i) out << "arg=" << argv[i] << "\n";
+    if (!out.flush()) return false;
+  }
+  std::error_code error;
+  std::filesystem::rename(part, path, error);
+  return !error;
 }
 
 }  // namespace
