@@ -1,6 +1,6 @@
 // The program without a display: it refuses to start unattended only when AutoRun is off;
 // in AutoRun it installs, starts the product and ends, and with the restart on its copy
-// starts after the install.
+// starts after the install (and ends once the restart is switched off).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,6 +29,16 @@ class ProgramRunTest : public ProgramFixture {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string ProgramFiles() const { return platform::Platform::Current().ProgramFilesFolder(); }
+  // Ends the copies of the program started for this test (their temporary folder is this
+  // test's), never those of other tests running the same program file at the same time.
+  void EndCopiesOfThisRun() {
+    platform::Platform& os = platform::Platform::Current();
+    for (const platform::ProcessEntry& p : os.ProcessList().value_or(std::vector<platform::ProcessEntry>{})) {
+      if (p.imagePath != BRINDLE_PROGRAM) continue;
+      const std::string environment = testsupport::ReadFile("/proc/" + std::to_string(p.pid) + "/environ");
+      if (environment.find(std::string("TMPDIR=") + temp_ + '\0') != std::string::npos) os.TerminateProcess(p.pid);
+    }
+  }
 };
 
 TEST_F(ProgramRunTest, WithoutADisplayOrAutoRunItSaysItNeedsADisplay) {
@@ -73,14 +83,19 @@ TEST_F(ProgramRunTest, AutoRunWithRestartStartsASecondInstanceAfterTheInstall) {
     secondAsked = server_.RequestsTo(testserver::ConfigServerRole::kPath).size() >= 2;
     if (!secondAsked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  EXPECT_TRUE(secondAsked) << "no second instance";
+  ASSERT_TRUE(secondAsked) << "no second instance";
 
-  // It would loop for ever, as the testers' loop does: end it here.
-  platform::Platform& os = platform::Platform::Current();
-  int ended = 0;
-  for (const platform::ProcessEntry& p : os.ProcessList().value_or(std::vector<platform::ProcessEntry>{}))
-    if (p.imagePath == BRINDLE_PROGRAM && os.TerminateProcess(p.pid)) ++ended;
-  EXPECT_EQ(ended, 1);
+  // It would loop for ever, as the testers' loop does. The settings are read afresh, so
+  // switching the restart off now lets the copy install once more and end by itself.
+  WriteSettings("AutoRun=1\nAutoRunRestart=0");
+  bool secondEnded = false;
+  for (int i = 0; i < 1800 && !secondEnded; ++i) {
+    secondEnded = LogsHolding(" Wait exit 3") == 2;
+    if (!secondEnded) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(secondEnded) << "the copy did not end";
+  EXPECT_EQ(LogsHolding(" Force Exit 7 AutoRunRestart off: not started again"), 1);
+  if (!secondEnded) EndCopiesOfThisRun();
 }
 
 }  // namespace
