@@ -33,8 +33,8 @@ void CConfigure::reset() {
 }
 
 void CConfigure::resetLocked() {
-  loadState = 1;
-  loadSource = 0;
+  loadState = kNotLoaded;
+  loadSource = kFromNothing;
   Filesize = 0;
   Software_id = 0;
   for (std::string* text : {&Software_name, &Software_version, &Download_url, &Md5, &Process_name, &Install_url,
@@ -74,8 +74,8 @@ int CConfigure::loadFromLabels(const LabelTree& labels, bool complete) {
   if (InstallTimeout == 0) InstallTimeout = kDefaultInstallTimeoutSeconds;
   Downloader_config = 0;
   if (complete) {
-    loadState = 2;
-    loadSource = 2;
+    loadState = kLoaded;
+    loadSource = kFromEmbeddedFile;
     appendCandidateUrls();  // the list was emptied by the reset above
   }
   return 1;
@@ -88,7 +88,7 @@ int CConfigure::parseDownloadInfoXml() {
   if (!answerXml_.empty() && document.Parse(answerXml_.data(), answerXml_.size()) == tinyxml2::XML_SUCCESS)
     root = document.FirstChildElement();
   if (!root) {
-    loadState = 1;
+    loadState = kNotLoaded;
     return 0;
   }
 
@@ -146,17 +146,17 @@ int CConfigure::parseDownloadInfoXml() {
     auto handler = handlers.find(child->Name());
     if (handler != handlers.end()) handler->second(child);
   }
-  loadState = 2;
-  loadSource = 1;
+  loadState = kLoaded;
+  loadSource = kFromServer;
   appendCandidateUrls();
   return 1;
 }
 
 int CConfigure::printContent() const {
   std::lock_guard<std::mutex> lock(mutex_);
-  LOG(INFO) << (loadSource == 2   ? " Configure Load From File! "
-                : loadSource == 1 ? " Configure Load From XML! "
-                                  : " Configure Load From Nothing! ");
+  LOG(INFO) << (loadSource == kFromEmbeddedFile ? " Configure Load From File! "
+                : loadSource == kFromServer     ? " Configure Load From XML! "
+                                                : " Configure Load From Nothing! ");
   LOG(INFO) << " [File ContentLength]: " << Filesize;
   LOG(INFO) << " [Downloader Id]: " << Downloader_id;
   LOG(INFO) << " [SoftWare Id]: " << Software_id;

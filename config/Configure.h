@@ -53,8 +53,16 @@ class CConfigure {
   void setAnswerXml(std::string xml);
   std::string answerXml() const;
 
-  int loadState = 1;
-  int loadSource = 0;
+  // loadState: whether a full load succeeded since the last reset.
+  static constexpr int kNotLoaded = 1;
+  static constexpr int kLoaded = 2;
+  // loadSource: which full load filled the fields.
+  static constexpr int kFromNothing = 0;
+  static constexpr int kFromServer = 1;
+  static constexpr int kFromEmbeddedFile = 2;
+
+  int loadState = kNotLoaded;
+  int loadSource = kFromNothing;
   int64_t Filesize = 0;
   int Downloader_id;
   int Software_id = 0;

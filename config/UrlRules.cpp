@@ -1,11 +1,9 @@
 #include "config/UrlRules.h"
 
+#include "http/CdnUrl.h"
+
 namespace config {
 
-bool IsCdnUrl(const std::string& url) {
-  return url.find("cdn.") != std::string::npos || url.find("dl.") != std::string::npos;
-}
-
-bool IsUsableDownloadUrl(const std::string& url) { return !url.empty() && !IsCdnUrl(url); }
+bool IsUsableDownloadUrl(const std::string& url) { return !url.empty() && !http::IsCdnUrl(url); }
 
 }  // namespace config

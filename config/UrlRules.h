@@ -5,11 +5,7 @@
 
 namespace config {
 
-// A URL containing "cdn." or "dl." (case-sensitive) names a CDN host and is never used as a
-// download source.
-bool IsCdnUrl(const std::string& url);
-
-// A URL that may become a download source: not empty and not a CDN URL.
+// A URL that may become a download source: not empty and not a CDN URL (http/CdnUrl.h).
 bool IsUsableDownloadUrl(const std::string& url);
 
 }  // namespace config

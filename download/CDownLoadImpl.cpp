@@ -17,25 +17,10 @@
 #include "core/Reporter.h"
 #include "core/Vocabulary.h"
 #include "download/CDownloader.h"
+#include "http/CdnUrl.h"
 #include "platform/Platform.h"
 #include "platform/PrivateFiles.h"
 #include "util/Strings.h"
-
-namespace {
-
-// "host" of scheme://[user@]host[:port]/...; empty when there is none.
-std::string HostOf(const std::string& url) {
-  auto start = url.find("://");
-  start = start == std::string::npos ? 0 : start + 3;
-  auto end = url.find_first_of("/?#", start);
-  std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  auto at = authority.rfind('@');
-  if (at != std::string::npos) authority = authority.substr(at + 1);
-  if (!authority.empty() && authority[0] == '[') return authority.substr(1, authority.find(']') - 1);
-  return authority.substr(0, authority.find(':'));
-}
-
-}  // namespace
 
 int CDownLoadImpl::defaultWorkerCount(uint32_t processors) {
   return std::max(4, static_cast<int>(8 * processors / 5));
@@ -44,32 +29,9 @@ int CDownLoadImpl::defaultWorkerCount(uint32_t processors) {
 int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& localPath, std::string& cdnSummary,
                                      int /*flag*/) {
   platform::Platform& os = platform::Platform::Current();
-  const std::string taskInfoPath = localPath + ".xml";
-  const bool cdnUrl = url.find("cdn.") != std::string::npos || url.find("dl.") != std::string::npos;
   const int workers = workerCount_ > 0 ? workerCount_ : defaultWorkerCount(os.LogicalProcessorCount());
-  const std::string host = HostOf(url);
-
   failureDetail_.clear();
-  CDownloader downloader(url, localPath, taskInfoPath, workers, workerStopWaitMs_);
-  auto stopAndReset = [&](int code) {
-    downloader.setState(CDownloader::kStop);
-    downloader.waitForCoordinator(kCoordinatorWaitMs);
-    cdnSummary = downloader.getCdnSummary();
-    const bool madeTasks = !downloader.taskManager().allTasks().empty();
-    const bool nothingHeld = !downloader.anyByteClaimed();
-    if (failureDetail_.empty()) failureDetail_ = downloader.lastFailure();
-    if (downloader.workersStuck())
-      failureDetail_ = "a download thread did not end in time" + (failureDetail_.empty() ? "" : "; " + failureDetail_);
-    downloader.reset();
-    // A run that made tasks but got no byte leaves nothing behind that a later run could
-    // mistake for a download to resume: no task-info, and no empty local file.
-    if (madeTasks && nothingHeld) {
-      std::error_code ignored;
-      std::filesystem::remove(taskInfoPath, ignored);
-      if (std::filesystem::file_size(localPath, ignored) == 0 && !ignored) std::filesystem::remove(localPath, ignored);
-    }
-    return code;
-  };
+  CDownloader downloader(url, localPath, localPath + ".xml", workers, workerStopWaitMs_);
 
   EnumErrorCode r = downloader.downloadInit(0, "Download");
   if (r != kDownloadSuccess) {
@@ -80,21 +42,29 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
       failureDetail_ = "another download is writing into it";
     else
       failureDetail_ = std::strerror(openError);
-    return stopAndReset(r);
+    return stopAndReset(downloader, r, localPath, cdnSummary);
   }
 
   downloader.setState(CDownloader::kRunning);
   core::CurrentReporter().AddUserLog_funnelPair(false, false, telemetry::vocab::category::kDownload,
                                                 telemetry::vocab::action::kSliceDownloading, "", "");
+  SpeedRange speeds;
+  const int watched = watch(downloader, url, &speeds);
+  if (watched != kDownloadSuccess) return stopAndReset(downloader, watched, localPath, cdnSummary);
+  return finish(downloader, localPath, cdnSummary, speeds);
+}
+
+int CDownLoadImpl::watch(CDownloader& downloader, const std::string& url, SpeedRange* speeds) {
+  platform::Platform& os = platform::Platform::Current();
+  const bool cdnUrl = http::IsCdnUrl(url);
   const int taskCount = downloader.taskManager().TasksCount();
   const int64_t contentLength = downloader.taskManager().ContentLength();
   int64_t lastBytes = 0;
   uint32_t lastGrowthTick = static_cast<uint32_t>(os.TickCountMs());
-  double fastest = 0.0, slowest = 102400.0;
 
-  if (!os.IsNetworkAlive(host)) {
+  if (!os.IsNetworkAlive(url)) {
     LOG(INFO) << "network is  no  alive";
-    return stopAndReset(kNetworkDown);
+    return kNetworkDown;
   }
   for (;;) {
     const DownloadProgress p = downloader.progress();
@@ -102,7 +72,7 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
       // A full disk or a failing one: no later attempt of any segment would do better.
       failureDetail_ = std::strerror(error);
       LOG(INFO) << " local file write failed: " << failureDetail_;
-      return stopAndReset(kDiskWriteFailed);
+      return kDiskWriteFailed;
     }
     if (p.downloadedBytes < lastBytes) {
       // The download started over from byte 0 (a server that ignores ranges): count from here.
@@ -112,35 +82,59 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
       if (static_cast<int32_t>(p.tick - lastGrowthTick) > 0) {
         double speed = (static_cast<double>(p.downloadedBytes - lastBytes) / 1024 / 1024) /
                        (static_cast<double>(p.tick - lastGrowthTick) / 1000);
-        fastest = std::max(fastest, speed);
-        slowest = std::min(slowest, speed);
+        speeds->fastest = std::max(speeds->fastest, speed);
+        speeds->slowest = std::min(speeds->slowest, speed);
       }
       lastBytes = p.downloadedBytes;
       lastGrowthTick = p.tick;
     } else if (p.downloadedBytes == lastBytes && static_cast<int32_t>(p.tick - lastGrowthTick) >= noProgressLimitMs_) {
       LOG(INFO) << "too long no speed:";
-      return stopAndReset(kNoProgress);
+      return kNoProgress;
     }
     if (p.requestTimes > 3 * taskCount && cdnUrl) {
       LOG(INFO) << " ---cdn fail:" << p.requestTimes << " > 3 * " << taskCount;
-      return stopAndReset(kCdnFailureLimit);
+      return kCdnFailureLimit;
     }
-    if (downloader.state() == CDownloader::kStop) break;
+    if (downloader.state() == CDownloader::kStop) return kDownloadSuccess;
     // Before the coordinator's first update the record holds nothing yet (a resumed download
     // would flash back to 0); every published record counts at least one byte per task.
     if (progress_ && p.downloadedBytes > 0) progress_(p.downloadedBytes, contentLength);
-    if (!os.IsNetworkAlive(host)) {
+    if (!os.IsNetworkAlive(url)) {
       LOG(INFO) << "network is  no  alive";
-      return stopAndReset(kNetworkDown);
+      return kNetworkDown;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(watchdogPauseMs_));
   }
+}
 
-  // End path: the coordinator stopped by itself.
+int CDownLoadImpl::stopAndReset(CDownloader& downloader, int code, const std::string& localPath,
+                                std::string& cdnSummary) {
+  downloader.setState(CDownloader::kStop);
+  downloader.waitForCoordinator(kCoordinatorWaitMs);
+  cdnSummary = downloader.getCdnSummary();
+  const bool madeTasks = !downloader.taskManager().allTasks().empty();
+  const bool nothingHeld = !downloader.anyByteClaimed();
+  if (failureDetail_.empty()) failureDetail_ = downloader.lastFailure();
+  if (downloader.workersStuck())
+    failureDetail_ = "a download thread did not end in time" + (failureDetail_.empty() ? "" : "; " + failureDetail_);
+  downloader.reset();
+  // A run that made tasks but got no byte leaves nothing behind that a later run could
+  // mistake for a download to resume: no task-info, and no empty local file.
+  if (madeTasks && nothingHeld) {
+    std::error_code ignored;
+    std::filesystem::remove(localPath + ".xml", ignored);
+    if (std::filesystem::file_size(localPath, ignored) == 0 && !ignored) std::filesystem::remove(localPath, ignored);
+  }
+  return code;
+}
+
+int CDownLoadImpl::finish(CDownloader& downloader, const std::string& localPath, std::string& cdnSummary,
+                          const SpeedRange& speeds) {
   downloader.waitForCoordinator(kCoordinatorWaitMs);
   downloader.updateProgress();
   cdnSummary = downloader.getCdnSummary();
   const DownloadProgress p = downloader.progress();
+  const int64_t contentLength = downloader.taskManager().ContentLength();
   const bool dispatched = downloader.dispatched();
   const std::string lastFailure = downloader.lastFailure();
   downloader.reset();
@@ -162,8 +156,8 @@ int CDownLoadImpl::SuperDownloadFile(const std::string& url, const std::string& 
   }
   LOG(INFO) << " Average speed: "
             << util::Format("%.1fMB/s", std::trunc(p.averageSpeed() / 1048576.0 * 100) / 100);
-  LOG(INFO) << " Download speed range " << util::Format("%.1f MB/s", slowest) << " - "
-            << util::Format("%.1f MB/s", fastest);
+  LOG(INFO) << " Download speed range " << util::Format("%.1f MB/s", speeds.slowest) << " - "
+            << util::Format("%.1f MB/s", speeds.fastest);
   return kDownloadSuccess;
 }
 

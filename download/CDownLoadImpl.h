@@ -12,6 +12,8 @@
 
 #include "download/EnumErrorCode.h"
 
+class CDownloader;
+
 class CDownLoadImpl {
  public:
   // (downloaded bytes, total bytes); runs on the calling thread of SuperDownloadFile.
@@ -52,6 +54,21 @@ class CDownLoadImpl {
   static int defaultWorkerCount(uint32_t processors);
 
  private:
+  // The slowest and fastest speed between two progress records, in MiB/s.
+  struct SpeedRange {
+    double fastest = 0.0;
+    double slowest = 102400.0;
+  };
+  // Watches the running download: kDownloadSuccess once the coordinator stopped by itself,
+  // else the result a limit or a loss ended it with.
+  int watch(CDownloader& downloader, const std::string& url, SpeedRange* speeds);
+  // Stops the download, resets it and returns `code`; a run that claimed no byte leaves no
+  // task-info and no empty local file behind.
+  int stopAndReset(CDownloader& downloader, int code, const std::string& localPath, std::string& cdnSummary);
+  // After the coordinator stopped by itself: the checks of the whole file and the speed lines.
+  int finish(CDownloader& downloader, const std::string& localPath, std::string& cdnSummary,
+             const SpeedRange& speeds);
+
   ProgressCallback progress_;
   int workerCount_ = 0;
   int64_t noProgressLimitMs_ = kNoProgressLimitMs;

@@ -61,8 +61,10 @@ EnumErrorCode CDownloader::downloadInit(int /*flag*/, const std::string& label) 
   return kDownloadSuccess;
 }
 
-void CDownloader::setState(int state) {
-  state_.store(state);
+void CDownloader::enterState(State next, const char* why) {
+  static constexpr const char* kNames[] = {"stop", "running", "idle"};
+  const int before = state_.exchange(next);
+  if (before != next) LOG(INFO) << " Download state: " << kNames[before] << " -> " << kNames[next] << " (" << why << ")";
   wake_->Set();
 }
 
@@ -96,7 +98,7 @@ void CDownloader::switchToOneStream() {
   LOG(INFO) << " The server ignores ranges: one stream of the whole file";
   if (!drainWorkers(workerStopWaitMs_)) {
     workersStuck_.store(true);
-    state_.store(kStop);
+    enterState(kStop, "a download thread did not end in time");
     return;
   }
   taskManager_.collapseToOneTask();
@@ -128,7 +130,7 @@ void CDownloader::downloaderThread() {
         taskManager_.saveDownloadTask();
       }
       if (allTasksFinished()) {
-        state_.store(kStop);
+        enterState(kStop, "every segment finished");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         LOG(INFO) << " Download will stop";
         continue;
@@ -213,7 +215,7 @@ void CDownloader::reset() {
   taskManager_.clearTasks();
   threadManager_.releaseThreads();
   threadManager_.closeFile();
-  state_.store(kIdle);
+  enterState(kIdle, "reset");
   {
     std::lock_guard<std::mutex> lock(progressMutex_);
     progress_.tick = Tick();

@@ -54,7 +54,7 @@ class CDownloader {
   EnumErrorCode downloadInit(int flag, const std::string& label);
 
   int state() const { return state_.load(); }
-  void setState(int state);
+  void setState(State state) { enterState(state, "asked by the owner"); }
   bool waitForCoordinator(int64_t timeoutMs) { return coordinator_.WaitFor(timeoutMs); }
   // One whole record as last published.
   DownloadProgress progress() const;
@@ -80,6 +80,8 @@ class CDownloader {
   CDownloadThreadManager& threadManager() { return threadManager_; }
 
  private:
+  // The one writer of the state: logs each change with its reason and wakes the coordinator.
+  void enterState(State next, const char* why);
   void downloaderThread();
   bool allTasksFinished() const;
   // Cancels every transfer and waits until no worker is busy, at most `waitMs`; false when

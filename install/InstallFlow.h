@@ -40,6 +40,7 @@ namespace install {
 
 class InstallWindow;
 class PackageTransfer;
+struct SetupCommandLine;
 
 // What the window took at its initialisation and hands the flow.
 struct InstallFlowOptions {
@@ -159,9 +160,31 @@ class InstallFlow {
  private:
   friend class InstallThreadRun;
 
+  // The steps of InstallThreadFunc (InstallThread.cpp). A step that ends the attempt has
+  // told the window and returns false.
+  // Asks the server when the configuration is not loaded, else takes the embedded one.
+  void loadConfiguration();
+  // The download URL the attempt uses.
+  bool chooseSource(int64_t threadStartMs, std::string* url);
+  // The package's file names; leftovers of earlier attempts kept or cleared.
+  PackageFiles prepareFiles();
+  // Up to four download attempts: the last result.
+  int downloadPackage(const std::string& url, const PackageFiles& files);
+  // The download's time and speed reports; returns its milliseconds.
+  int64_t reportDownload(int result, const PackageFiles& files, int64_t downloadStartMs);
+  // True when the downloaded package is an installer to verify and run.
+  bool downloadLeadsToInstall(int result);
+  // MD5 and signature checks; true when the package may run.
+  bool verifyPackage(const PackageFiles& files, const std::string& url);
+
   // The install stage after a package that may run (SetupRun.cpp). `downloadEndMs` is the
   // tick at the end of the download (for the total-time line).
   void runSetupPackage(const PackageFiles& files, int64_t downloadEndMs);
+  // The package's command line: install folder, language, its private log, the extra switch.
+  SetupCommandLine setupCommand(const PackageFiles& files);
+  // After the package installed: reports, the product page, the language hand-over, the
+  // finish message, then AutoRun's exit or the start button.
+  void finishInstall(const PackageFiles& files, int64_t installStartMs, int64_t waits, int64_t downloadEndMs);
   void forceExitAfterInstall(const PackageFiles& files);
   std::string firstOrRetry() const;
 

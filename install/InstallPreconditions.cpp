@@ -49,7 +49,7 @@ bool InstallFlow::AppIsRunning() {
 }
 
 bool InstallFlow::prepareInstallEnvironment() {
-  if (configure_.loadState == 2 && configure_.loadSource == 1) {
+  if (configure_.loadState == config::CConfigure::kLoaded && configure_.loadSource == config::CConfigure::kFromServer) {
     uint64_t freeBytes = 0;
     int r = EnoughFreeSpace(configure_.Filesize, &freeBytes);
     if (r == -2) {

@@ -26,6 +26,7 @@ namespace install {
 namespace {
 
 namespace vocab = telemetry::vocab;
+using config::CConfigure;
 using telemetry::report::ExceptionKind;
 
 constexpr int kDownloadAttempts = 4;
@@ -33,20 +34,23 @@ constexpr int kDownloadAttempts = 4;
 // The flow error code reported for a failed download result.
 const char* DownloadFailureCode(int result) {
   switch (result) {
-    case 6: return vocab::flow::kSizeUnknown;
-    case 7: return vocab::flow::kLocalFileNotOpened;
-    case 8: return vocab::flow::kNoWorkerThread;
-    case 9: return vocab::flow::kNoNetwork;
-    case 10: return vocab::flow::kNoProgress;
-    case 11: return vocab::flow::kCdnFailureLimit;
-    case 12: return vocab::flow::kFileShorterThanRemote;
-    case 13: return vocab::flow::kTooManyRedirects;
-    case 15: return vocab::flow::kPackageMissingOrSmall;
-    case 16:  // a write into the package failed: no space left (or a failing disk)
-    case 17: return vocab::flow::kNotEnoughDiskSpace;  // the package is larger than the free space
+    case kNoRemoteLength: return vocab::flow::kSizeUnknown;
+    case kLocalFileNotOpened: return vocab::flow::kLocalFileNotOpened;
+    case kNoWorkerThread: return vocab::flow::kNoWorkerThread;
+    case kNetworkDown: return vocab::flow::kNoNetwork;
+    case kNoProgress: return vocab::flow::kNoProgress;
+    case kCdnFailureLimit: return vocab::flow::kCdnFailureLimit;
+    case kShorterThanRemote: return vocab::flow::kFileShorterThanRemote;
+    case kTooManyRedirects: return vocab::flow::kTooManyRedirects;
+    case kLocalFileMissingOrSmall: return vocab::flow::kPackageMissingOrSmall;
+    case kDiskWriteFailed:  // no space left (or a failing disk)
+    case kNoRoomForFile: return vocab::flow::kNotEnoughDiskSpace;
     default: return vocab::flow::kDownloadOtherResult;
   }
 }
+
+// No room for the package: another try would not help.
+bool OutOfSpace(int result) { return result == kDiskWriteFailed || result == kNoRoomForFile; }
 
 int64_t WholeSecondsSince(int64_t startMs) {
   return (platform::Platform::Current().TickCountMs() - startMs) / 1000;
@@ -60,16 +64,7 @@ void InstallFlow::InstallThreadFunc() {
   packageSize_ = 0;
   abandon_.Raise();
 
-  // ---- configuration
-  if (configure_.loadState != 2) {
-    configure_.getDownloadInfoXml(true);
-    configure_.parseDownloadInfoXml();
-    if (configure_.loadState != 2) configure_.loadFromLabels(labelTree_, true);
-  }
-  if (configure_.loadState == 2) configure_.printContent();
-  reports::Pair(vocab::action::kDownloadConfigReady, vocab::key::kDefaultConfig,
-                configure_.loadSource == 2 ? "1" : "0");
-
+  loadConfiguration();
   // Without a private folder nothing can be downloaded safely; the window must still learn
   // that the attempt ended (as a local file that cannot be opened).
   std::string tempFolder;
@@ -78,8 +73,34 @@ void InstallFlow::InstallThreadFunc() {
     window_.PostCustomMessage(kMsgDownloadFailed, kLocalFileNotOpened);
     return;
   }
+  std::string url;
+  if (!chooseSource(threadStartMs, &url)) return;
 
-  // ---- source
+  const int64_t downloadStartMs = os.TickCountMs();
+  const PackageFiles files = prepareFiles();
+  const int result = downloadPackage(url, files);
+  const int64_t downloadMs = reportDownload(result, files, downloadStartMs);
+  if (!downloadLeadsToInstall(result)) return;
+  if (!verifyPackage(files, url)) return;
+  // The package gets its run permission only now, after its signature was verified; the
+  // private download folder keeps anyone else from changing it before it runs.
+  if (!os.SetExecutable(files.package)) LOG(INFO) << " The package could not be made executable: " << files.package;
+  runSetupPackage(files, downloadStartMs + downloadMs);
+}
+
+void InstallFlow::loadConfiguration() {
+  if (configure_.loadState != CConfigure::kLoaded) {
+    configure_.getDownloadInfoXml(true);
+    configure_.parseDownloadInfoXml();
+    if (configure_.loadState != CConfigure::kLoaded) configure_.loadFromLabels(labelTree_, true);
+  }
+  if (configure_.loadState == CConfigure::kLoaded) configure_.printContent();
+  reports::Pair(vocab::action::kDownloadConfigReady, vocab::key::kDefaultConfig,
+                configure_.loadSource == CConfigure::kFromEmbeddedFile ? "1" : "0");
+}
+
+bool InstallFlow::chooseSource(int64_t threadStartMs, std::string* chosen) {
+  platform::Platform& os = platform::Platform::Current();
   std::string url = checkRemotePath(configure_.candidateUrls);
   url = checkOlderWindowsLink(url);
   {
@@ -88,28 +109,30 @@ void InstallFlow::InstallThreadFunc() {
   }
   if (url.size() < 5) {
     LOG(INFO) << "url is empty";
-    configure_.loadState = 1;
+    configure_.loadState = CConfigure::kNotLoaded;  // Try again asks the server again
     reports::FlowError(vocab::flow::kNoDownloadUrl);
     window_.PostCustomMessage(kMsgDownloadFailed, kNoUsableUrl);
-    return;
+    return false;
   }
-  {
-    std::ostringstream took;
-    took << static_cast<double>(os.TickCountMs() - threadStartMs);
-    LOG(INFO) << " Speed-Test Totally Take " << took.str() << " ms";
-  }
-  const int64_t downloadStartMs = os.TickCountMs();
+  std::ostringstream took;
+  took << static_cast<double>(os.TickCountMs() - threadStartMs);
+  LOG(INFO) << " Speed-Test Totally Take " << took.str() << " ms";
+  *chosen = url;
+  return true;
+}
 
-  // ---- files
-  const PackageFiles files = getPackageFiles();
+PackageFiles InstallFlow::prepareFiles() {
+  PackageFiles files = getPackageFiles();
   checkStaleFiles();
   window_.StartDownloadTimer();
-  if (configure_.loadSource == 2) {
+  if (configure_.loadSource == CConfigure::kFromEmbeddedFile) {
     LOG(INFO) << " Configure Load From File, clearAppData Before Download! ";
     clearAppData();
   }
+  return files;
+}
 
-  // ---- download
+int InstallFlow::downloadPackage(const std::string& url, const PackageFiles& files) {
   reports::Event(vocab::category::kDownload, vocab::action::kGa4Downloading, firstOrRetry());
   reports::Funnel(vocab::coreFunc::kDownloading, vocab::action::kDownloading, 2);
   auto progress = [this](int64_t downloaded, int64_t total) {
@@ -123,28 +146,31 @@ void InstallFlow::InstallThreadFunc() {
     std::string cdnSummary;
     result = transfer_.SuperDownloadFile(url, files.package, cdnSummary, progress);
     if (!cdnSummary.empty()) reports::Event(vocab::category::kOther, vocab::action::kCDNInfor, cdnSummary);
-    if (result == 1) {
+    if (result == kDownloadSuccess) {
       // The full-width comma is the original's GBK text; this log is UTF-8.
       if (attempt > 1) LOG(INFO) << "Success\xEF\xBC\x8C" << "The Retry Frequency is: " << attempt - 1;
       break;
     }
     reports::FlowError(DownloadFailureCode(result));
-    if (result == 13) reports::Exception(ExceptionKind::TooManyRedirects, configure_.Downloader_id, 0, configure_, url);
-    if (attempt == kDownloadAttempts || result == 16 || result == 17) {  // no room: another try would not help
+    if (result == kTooManyRedirects)
+      reports::Exception(ExceptionKind::TooManyRedirects, configure_.Downloader_id, 0, configure_, url);
+    if (attempt == kDownloadAttempts || OutOfSpace(result)) {
       LOG(INFO) << " The Retry Frequency is: " << kDownloadAttempts - 1;
       break;
     }
     LOG(INFO) << " The Retry Frequency is: " << attempt - 1;
   }
+  return result;
+}
 
-  // ---- download summary
+int64_t InstallFlow::reportDownload(int result, const PackageFiles& files, int64_t downloadStartMs) {
   // A download that ended before its first progress notification still has a size.
-  if (result == 1 && packageSize_ == 0) {
+  if (result == kDownloadSuccess && packageSize_ == 0) {
     std::error_code error;
     const auto size = std::filesystem::file_size(files.package, error);
     if (!error) packageSize_ = static_cast<int64_t>(size);
   }
-  const int64_t downloadMs = os.TickCountMs() - downloadStartMs;
+  const int64_t downloadMs = platform::Platform::Current().TickCountMs() - downloadStartMs;
   const int64_t downloadSeconds = downloadMs / 1000;
   reports::Funnel(vocab::coreFunc::kDownloading, vocab::action::kDownFinsh, 3);
   reports::Event(vocab::category::kOther, vocab::action::kMDownloadTime, std::to_string(downloadSeconds));
@@ -156,29 +182,33 @@ void InstallFlow::InstallThreadFunc() {
                  util::Format("%.2fMB/s", static_cast<double>(packageSize_) / 1048576.0 / seconds));
   reports::Event(vocab::category::kOther, vocab::action::kDownloadTime, std::to_string(downloadSeconds));
   LOG(INFO) << " DownloadTime total use " << downloadSeconds;
+  return downloadMs;
+}
 
-  if (result != 1) {
+bool InstallFlow::downloadLeadsToInstall(int result) {
+  if (result != kDownloadSuccess) {
     reports::Event(vocab::category::kOther, vocab::action::kDownErrorCode, "error_" + std::to_string(result));
-    const bool noSpace = result == 16 || result == 17;
-    window_.PostCustomMessage(noSpace ? kMsgNoEnoughSpace : kMsgDownloadFailed, result);
-    return;
+    window_.PostCustomMessage(OutOfSpace(result) ? kMsgNoEnoughSpace : kMsgDownloadFailed, result);
+    return false;
   }
   reports::Pair(vocab::action::kDownloadSuccess);
   if (!core::IsExeName(configure_.Extra_download_url)) {
     window_.PostCustomMessage(kMsgAppDownloaded, 0);
     LOG(INFO) << "APP DownloaderSucceed";
-    return;
+    return false;
   }
+  return true;
+}
 
-  // ---- verification
-  const int64_t verifyStartMs = os.TickCountMs();
+bool InstallFlow::verifyPackage(const PackageFiles& files, const std::string& url) {
+  const int64_t verifyStartMs = platform::Platform::Current().TickCountMs();
   verificationDone_ = 0;
   window_.PostCustomMessage(kMsgCheckingStarted, 0);
   reports::Event(vocab::category::kDownload, vocab::action::kMd5CheckStart, "");
   reports::Funnel(vocab::coreFunc::kMd5Check, vocab::action::kCoreFuncStart, 0);
   reports::Funnel(vocab::coreFunc::kMd5Check, vocab::action::kMd5CheckStart, 1);
   // The embedded configuration carries no digest: its packages are judged by signature alone.
-  const bool md5Ok = configure_.loadSource == 2 ||
+  const bool md5Ok = configure_.loadSource == CConfigure::kFromEmbeddedFile ||
                      transfer_.checkMD5(files.package, configure_.Md5, configure_.Md5_extra, configure_.Software_version);
   LOG(INFO) << " after md5 ";
   const bool signatureOk = core::FuntionImpl::VerifyEmbeddedSignature(files.package);
@@ -187,24 +217,19 @@ void InstallFlow::InstallThreadFunc() {
   reports::Event(vocab::category::kOther, vocab::action::kMD5CheckTime, std::to_string(WholeSecondsSince(verifyStartMs)));
   reports::Funnel(vocab::coreFunc::kMd5Check, vocab::action::kCoreFuncEnd, 0);
   reports::Event(vocab::category::kDownload, vocab::action::kMd5CheckFinsh, "");
+  if (md5Ok && signatureOk) return true;
 
-  if (!md5Ok || !signatureOk) {
-    const ExceptionKind kind = !md5Ok && !signatureOk ? ExceptionKind::Md5AndSignatureFailed
-                               : !md5Ok               ? ExceptionKind::Md5Failed
-                                                      : ExceptionKind::SignatureFailed;
-    reports::FlowError(kind == ExceptionKind::Md5AndSignatureFailed ? vocab::flow::kMd5AndSignatureFailed
-                       : kind == ExceptionKind::Md5Failed           ? vocab::flow::kMd5FailedSignatureOk
-                                                                    : vocab::flow::kMd5OkSignatureFailed);
-    reports::Exception(kind, labels_.downloaderId, configure_.loadSource, configure_, url);
-    if (!signatureOk) {
-      window_.PostCustomMessage(kMsgSignatureFailed, 0);
-      return;
-    }
-  }
-  // The package gets its run permission only now, after its signature was verified; the
-  // private download folder keeps anyone else from changing it before it runs.
-  if (!os.SetExecutable(files.package)) LOG(INFO) << " The package could not be made executable: " << files.package;
-  runSetupPackage(files, downloadStartMs + downloadMs);
+  const ExceptionKind kind = !md5Ok && !signatureOk ? ExceptionKind::Md5AndSignatureFailed
+                             : !md5Ok               ? ExceptionKind::Md5Failed
+                                                    : ExceptionKind::SignatureFailed;
+  reports::FlowError(kind == ExceptionKind::Md5AndSignatureFailed ? vocab::flow::kMd5AndSignatureFailed
+                     : kind == ExceptionKind::Md5Failed           ? vocab::flow::kMd5FailedSignatureOk
+                                                                  : vocab::flow::kMd5OkSignatureFailed);
+  reports::Exception(kind, labels_.downloaderId, configure_.loadSource, configure_, url);
+  // A digest that does not match is reported, but a package whose signature verifies runs.
+  if (signatureOk) return true;
+  window_.PostCustomMessage(kMsgSignatureFailed, 0);
+  return false;
 }
 
 }  // namespace install

@@ -17,7 +17,7 @@ namespace vocab = telemetry::vocab;
 }
 
 std::string InstallFlow::getProductExePath() {
-  if (configure_.loadState != 2) return "";
+  if (configure_.loadState != config::CConfigure::kLoaded) return "";
   const std::string name = SafeFileNamePart(configure_.Process_name);
   if (name.empty()) return "";
   std::string folder = util::Trim(getInstallFolder());

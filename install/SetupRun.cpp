@@ -33,6 +33,33 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The package as a process; null when it could not be started.
+std::unique_ptr<platform::Process> StartPackage(const std::string& package, const SetupCommandLine& command) {
+  if (command.text.size() > kMaxSetupCommandLine) {
+    LOG(INFO) << " The setup command line is longer than " << kMaxSetupCommandLine << " characters; not started";
+    return nullptr;
+  }
+  platform::SpawnRequest request;
+  request.program = package;
+  request.args = command.args;
+  int error = 0;
+  std::unique_ptr<platform::Process> process = platform::Platform::Current().Spawn(request, &error);
+  if (!process) LOG(INFO) << " The setup package could not be started (" << error << ")";
+  return process;
+}
+
+// One-second waits; the package gets `timeoutSeconds` + 2 of them. A package that did not
+// start, or cannot be watched, counts as timed out. True when it exited.
+bool WaitForPackage(platform::Process* process, int timeoutSeconds, int64_t* waits) {
+  while (process) {
+    const platform::WaitResult wait = process->Wait(1000);
+    if (wait == platform::WaitResult::Exited) return true;
+    if (wait == platform::WaitResult::Failed || *waits > timeoutSeconds) return false;
+    ++*waits;
+  }
+  return false;
+}
+
 }  // namespace
 
 void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEndMs) {
@@ -40,56 +67,19 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
   verificationDone_ = 1;
   reports::Event(vocab::category::kDownload, core::Settings::Get(vocab::kInstallStartAction).c_str(), firstOrRetry());
 
-  SetupCommandInput input;
-  input.installFolder = getInstallFolder();
-  input.languageCode = SetupLanguageCode(languageIndex_, configure_.Downloader_id);
-  // The package writes its log by name: beside the package, in the private download folder,
-  // where nobody can have planted a link under the guessable name.
-  input.logPath = files.package.substr(0, files.package.find_last_of('/') + 1) +
-                  SetupLogName(configure_.Software_name, os.LocalNow().fields);
-  if (!platform::PreparePrivateFile(input.logPath)) {
-    LOG(INFO) << " The setup log " << input.logPath << " cannot be made private; the package runs without one";
-    input.logPath.clear();
-  }
-  input.extraSwitch = core::Settings::Get(kSetupExtraSwitch);
-  input.installerFileName = FileNameOf(os.OwnExecutablePath());
-  const SetupCommandLine command = BuildSetupCommandLine(input);
-
+  const SetupCommandLine command = setupCommand(files);
   const int64_t installStartMs = os.TickCountMs();
   LOG(INFO) << " [Download File Path]: " << files.package;
   LOG(INFO) << " [Start Install CmdLine]: " << command.text;
   reports::Event(vocab::category::kDownload, vocab::action::kGa4ProgramInstall, firstOrRetry());
   reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kCoreFuncStart, 0);
   reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kProgramInstall, 1);
-
-  std::unique_ptr<platform::Process> process;
-  if (command.text.size() > kMaxSetupCommandLine) {
-    LOG(INFO) << " The setup command line is longer than " << kMaxSetupCommandLine << " characters; not started";
-  } else {
-    platform::SpawnRequest request;
-    request.program = files.package;
-    request.args = command.args;
-    int error = 0;
-    process = os.Spawn(request, &error);
-    if (!process) LOG(INFO) << " The setup package could not be started (" << error << ")";
-  }
+  std::unique_ptr<platform::Process> process = StartPackage(files.package, command);
   installDone_ = 0;
   window_.PostCustomMessage(kMsgInstallStarted, 0);
 
-  // One-second waits; the package gets InstallTimeout + 2 of them. A package that did not
-  // start, or cannot be watched, counts as timed out.
-  bool finished = false;
   int64_t waits = 0;
-  while (process) {
-    const platform::WaitResult wait = process->Wait(1000);
-    if (wait == platform::WaitResult::Exited) {
-      finished = true;
-      break;
-    }
-    if (wait == platform::WaitResult::Failed || waits > configure_.InstallTimeout) break;
-    ++waits;
-  }
-  if (!finished) {
+  if (!WaitForPackage(process.get(), configure_.InstallTimeout, &waits)) {
     reports::FlowError(vocab::flow::kInstallTimedOut);
     reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kCoreFuncEnd, 0);
     LOG(INFO) << " Cmd nWaitSeconds timed out: " << configure_.InstallTimeout;
@@ -109,7 +99,30 @@ void InstallFlow::runSetupPackage(const PackageFiles& files, int64_t downloadEnd
     window_.PostCustomMessage(kMsgInstallFailed, exitCode);
     return;
   }
+  finishInstall(files, installStartMs, waits, downloadEndMs);
+}
 
+SetupCommandLine InstallFlow::setupCommand(const PackageFiles& files) {
+  platform::Platform& os = platform::Platform::Current();
+  SetupCommandInput input;
+  input.installFolder = getInstallFolder();
+  input.languageCode = SetupLanguageCode(languageIndex_, configure_.Downloader_id);
+  // The package writes its log by name: beside the package, in the private download folder,
+  // where nobody can have planted a link under the guessable name.
+  input.logPath = files.package.substr(0, files.package.find_last_of('/') + 1) +
+                  SetupLogName(configure_.Software_name, os.LocalNow().fields);
+  if (!platform::PreparePrivateFile(input.logPath)) {
+    LOG(INFO) << " The setup log " << input.logPath << " cannot be made private; the package runs without one";
+    input.logPath.clear();
+  }
+  input.extraSwitch = core::Settings::Get(kSetupExtraSwitch);
+  input.installerFileName = FileNameOf(os.OwnExecutablePath());
+  return BuildSetupCommandLine(input);
+}
+
+void InstallFlow::finishInstall(const PackageFiles& files, int64_t installStartMs, int64_t waits,
+                                int64_t downloadEndMs) {
+  platform::Platform& os = platform::Platform::Current();
   const std::string installSeconds = std::to_string((os.TickCountMs() - installStartMs) / 1000);
   reports::Event(vocab::category::kOther, vocab::action::kMInstallTime, installSeconds);
   reports::Funnel(vocab::coreFunc::kInstalling, vocab::action::kProgramFinsh, 2);

@@ -1,7 +1,7 @@
 // Which URL the package comes from.
-#include "config/UrlRules.h"
 #include "core/Log.h"
 #include "core/OsInfo.h"
+#include "http/CdnUrl.h"
 #include "install/InstallFlow.h"
 #include "install/PackageTransfer.h"
 
@@ -10,7 +10,7 @@ namespace install {
 std::string InstallFlow::checkRemotePath(std::vector<std::string> candidates) {
   LOG(INFO) << " isForbidCDN: " << (isForbidCDN() ? 1 : 0);
   for (const std::string& url : candidates) {
-    if (config::IsCdnUrl(url)) continue;
+    if (http::IsCdnUrl(url)) continue;
     LOG(INFO) << " UrlUsed: " << url;
     return url;
   }
@@ -28,7 +28,7 @@ std::string InstallFlow::checkOlderWindowsLink(const std::string& url) {
   LOG(INFO) << " Curl check win78 link, http code is " << status << ", curl code is " << result;
   if (status != 404) return url;
   for (const std::string& fallback : {labels_.downloadUrl, labels_.extraDownloadUrl}) {
-    if (fallback.empty() || config::IsCdnUrl(fallback)) continue;
+    if (fallback.empty() || http::IsCdnUrl(fallback)) continue;
     LOG(INFO) << " UrlUsed change to: " << fallback;
     return fallback;
   }

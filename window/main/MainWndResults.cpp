@@ -1,12 +1,12 @@
 // The install flow's results: failure and success messages, the failure view's advice link,
 // starting the product from the finish page, and the unattended clicks.
 #include "config/Configure.h"
-#include "config/UrlRules.h"
 #include "core/FuntionImpl.h"
 #include "core/Log.h"
 #include "core/Reporter.h"
 #include "core/SystemUtils.h"
 #include "core/Vocabulary.h"
+#include "http/CdnUrl.h"
 #include "install/InstallFlow.h"
 #include "install/LanguageHandOver.h"
 #include "platform/Platform.h"
@@ -92,7 +92,7 @@ std::string InstallUIMainWnd::adviceUrl() const {
   if (url.empty() && configure_) {
     const int mode = configure_->Downloader_config;
     for (const std::string& candidate : configure_->candidateUrls) {
-      const bool cdn = config::IsCdnUrl(candidate);
+      const bool cdn = http::IsCdnUrl(candidate);
       if (((mode == 1 || mode == 3) && !cdn) || (mode == 2 && cdn)) {
         url = candidate;
         break;
