@@ -1,6 +1,7 @@
 #include "core/FuntionImpl.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 
 #include "core/Log.h"
@@ -14,11 +15,6 @@ namespace core {
 
 namespace {
 
-std::string AfterLastSeparator(const std::string& path) {
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 void ReportStartError(const std::string& code) {
   CurrentReporter().AddEvent("Other", "StartWindowError", code.c_str(), false);
 }
@@ -27,7 +23,7 @@ void ReportStartError(const std::string& code) {
 
 int64_t FuntionImpl::FindProcessByFullPath(const std::string& fullPath, bool kill, bool tmp) {
   platform::Platform& os = platform::Platform::Current();
-  const std::string name = util::ToLowerAscii(AfterLastSeparator(fullPath));
+  const std::string name = util::ToLowerAscii(std::filesystem::path(fullPath).filename().string());
   const std::string tmpName = name.substr(0, name.size() >= 3 ? name.size() - 3 : 0) + "tmp";
   // The image paths of /proc are resolved; a path given through a symlinked or "."-holding
   // folder must be too, or the running copy would never match.

@@ -1,5 +1,7 @@
 #include "core/LaunchRules.h"
 
+#include <filesystem>
+
 #include "core/Log.h"
 #include "platform/Platform.h"
 #include "util/Strings.h"
@@ -29,8 +31,7 @@ std::string PrepareWorkFolder(const std::string& url, const std::string& tempFol
 }
 
 std::string CrossIdOf(const std::string& executablePath) {
-  size_t separator = executablePath.find_last_of("/\\");
-  const std::string name = separator == std::string::npos ? executablePath : executablePath.substr(separator + 1);
+  const std::string name = std::filesystem::path(executablePath).filename().string();
   size_t underscore = name.rfind('_');
   size_t dot = name.rfind('.');
   if (underscore == std::string::npos || dot == std::string::npos || dot < underscore) return "";

@@ -2,6 +2,7 @@
 // time limit, then the product page, the language hand-over and the finish message.
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -27,11 +28,6 @@ const core::SettingKey kSetupExtraSwitch{"Install", "SetupExtraSwitch", BRINDLE_
 namespace {
 
 namespace vocab = telemetry::vocab;
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The package as a process; null when it could not be started.
 std::unique_ptr<platform::Process> StartPackage(const std::string& package, const SetupCommandLine& command) {
@@ -116,7 +112,7 @@ SetupCommandLine InstallFlow::setupCommand(const PackageFiles& files) {
     input.logPath.clear();
   }
   input.extraSwitch = core::Settings::Get(kSetupExtraSwitch);
-  input.installerFileName = FileNameOf(os.OwnExecutablePath());
+  input.installerFileName = std::filesystem::path(os.OwnExecutablePath()).filename().string();
   return BuildSetupCommandLine(input);
 }
 

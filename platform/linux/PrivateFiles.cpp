@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 
 namespace platform {
 
@@ -31,11 +32,6 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 int Fail(int error) {
@@ -99,7 +95,7 @@ int OpenPrivateFile(const std::string& path, PrivateOpen how) {
   if (path.empty()) return Fail(EINVAL);
   Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.fd < 0) return -1;
-  return OpenIn(folder.fd, NameOf(path), how);
+  return OpenIn(folder.fd, std::filesystem::path(path).filename().string(), how);
 }
 
 std::FILE* OpenPrivateStream(const std::string& path, PrivateOpen how) {
@@ -122,7 +118,7 @@ bool PreparePrivateFile(const std::string& path) {
   if (path.empty()) return false;
   Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.fd < 0 || !FolderKeepsNames(folder.fd)) return false;
-  Descriptor file(OpenIn(folder.fd, NameOf(path), PrivateOpen::Append));
+  Descriptor file(OpenIn(folder.fd, std::filesystem::path(path).filename().string(), PrivateOpen::Append));
   return file.fd >= 0;
 }
 

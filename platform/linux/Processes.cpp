@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -51,11 +52,6 @@ std::string ReadFirstLine(const std::string& path) {
   std::fclose(file);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   return line;
-}
-
-std::string BaseName(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 class LinuxProcess : public Process {
@@ -259,7 +255,8 @@ std::optional<std::vector<ProcessEntry>> LinuxPlatform::ProcessList() {
     process.imagePath = ReadLink(dir + "/exe");
     // Without the right to read another user's exe link, the kernel's short name is
     // all there is (at most 15 characters).
-    process.exeName = process.imagePath.empty() ? ReadFirstLine(dir + "/comm") : BaseName(process.imagePath);
+    process.exeName = process.imagePath.empty() ? ReadFirstLine(dir + "/comm")
+                                                : std::filesystem::path(process.imagePath).filename().string();
     if (process.exeName.empty()) continue;  // ended while we looked
     list.push_back(std::move(process));
   }

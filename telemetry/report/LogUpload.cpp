@@ -22,11 +22,6 @@ namespace telemetry::report {
 
 namespace {
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // libzip writes no file for an archive without entries; the service still gets a valid,
 // empty ZIP (only the end-of-central-directory record) when the log could not be copied.
 bool WriteEmptyZip(const std::string& path) {
@@ -65,7 +60,7 @@ bool WriteArchive(const std::string& archivePath, const std::string& copyPath, c
   std::error_code ignored;
   if (fs::is_regular_file(copyPath, ignored) && AddFile(archive, copyPath, entryName)) ++entries;
   if (!extraFilePath.empty() && fs::is_regular_file(extraFilePath, ignored) &&
-      AddFile(archive, extraFilePath, BaseName(extraFilePath)))
+      AddFile(archive, extraFilePath, fs::path(extraFilePath).filename().string()))
     ++entries;
   if (zip_close(archive) != 0) {
     zip_discard(archive);

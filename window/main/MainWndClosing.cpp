@@ -1,5 +1,7 @@
 // The close request (the close buttons) and the closing sequence (the close message, from
 // the close request, from the product start or from the desktop).
+#include <filesystem>
+
 #include "core/Log.h"
 #include "core/Reporter.h"
 #include "core/Vocabulary.h"
@@ -49,7 +51,7 @@ void InstallUIMainWnd::OnClose(int) {
   const CloseStepInfo step = CloseStep();
   auto* telemetry = dynamic_cast<telemetry::CSingleUserLog*>(&core::CurrentReporter());
   if (telemetry && telemetry->DownloaderConfig() == kUploadLogsConfig) {
-    const std::string logName = logFilePath_.substr(logFilePath_.rfind('/') + 1);
+    const std::string logName = std::filesystem::path(logFilePath_).filename().string();
     telemetry::report::CollectAndUploadLogs(logName, step.label, "", telemetry->PackageUrl());
   }
   // Both go out before the program ends: sent at once, not queued.

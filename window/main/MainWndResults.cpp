@@ -1,5 +1,7 @@
 // The install flow's results: failure and success messages, the failure view's advice link,
 // starting the product from the finish page, and the unattended clicks.
+#include <filesystem>
+
 #include "config/Configure.h"
 #include "core/FuntionImpl.h"
 #include "core/Log.h"
@@ -101,7 +103,7 @@ std::string InstallUIMainWnd::adviceUrl() const {
   }
   if (url.empty()) return "";
   const std::string self = platform::Platform::Current().OwnExecutablePath();
-  const std::string fileName = self.substr(self.rfind('/') + 1);
+  const std::string fileName = std::filesystem::path(self).filename().string();
   const size_t underscore = fileName.rfind('_');
   if (underscore != std::string::npos) {
     const size_t dot = fileName.rfind('.');
