@@ -1,6 +1,6 @@
 #include "app/InstanceMutex.h"
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 
 namespace app {

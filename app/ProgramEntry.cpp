@@ -6,10 +6,10 @@
 
 #include "app/InstanceMutex.h"
 #include "core/LaunchRules.h"
-#include "core/Log.h"
 #include "core/OsInfo.h"
 #include "core/Settings.h"
 #include "language/LanguageTable.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "platform/WindowPresence.h"
 #include "telemetry/SingleUserLog.h"
@@ -45,7 +45,7 @@ std::string InstanceMutexName(int downloaderId) { return util::Format("ZEP_Downl
 bool IsKitDownloader(int downloaderId) { return downloaderId == 277 || downloaderId == 278; }
 
 int ProgramMain(const ProgramParts& parts) {
-  core::ConfigureConsoleLog();
+  logging::ConfigureConsoleLog();
   platform::Platform& os = platform::Platform::Current();
 
   std::unique_ptr<ui::Host> host = parts.createHost ? parts.createHost() : nullptr;

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "resources/SkinArchive.h"
 #include "ui/host/GtkHost.h"
 #include "ui/host/HeadlessHost.h"

@@ -9,8 +9,8 @@
 #include "config/LabelTree.h"
 #include "config/TextRules.h"
 #include "config/UrlRules.h"
-#include "core/Log.h"
 #include "core/Reporter.h"
+#include "log/Log.h"
 #include "util/Strings.h"
 
 namespace config {

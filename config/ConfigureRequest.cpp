@@ -4,11 +4,11 @@
 #include "config/ConfigKeys.h"
 #include "config/Configure.h"
 #include "config/DownloadInfoRequest.h"
-#include "core/Log.h"
 #include "core/OsInfo.h"
 #include "core/Reporter.h"
 #include "core/Vocabulary.h"
 #include "http/Transfer.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 
 namespace config {

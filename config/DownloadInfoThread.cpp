@@ -1,7 +1,7 @@
 #include "config/DownloadInfoThread.h"
 
 #include "config/Configure.h"
-#include "core/Log.h"
+#include "log/Log.h"
 
 namespace config {
 

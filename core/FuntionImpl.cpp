@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/Log.h"
 #include "core/Reporter.h"
 #include "core/SystemUtils.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "util/CommandLine.h"
 #include "util/Strings.h"

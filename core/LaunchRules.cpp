@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "util/Strings.h"
 

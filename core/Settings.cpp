@@ -3,7 +3,7 @@
 #include <mutex>
 #include <map>
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "platform/PrivateFiles.h"
 #include "util/IniFile.h"

@@ -1,7 +1,7 @@
 #include "core/VerifyEmbeddedSignature.h"
 
 #include "core/FuntionImpl.h"
-#include "core/Log.h"
+#include "log/Log.h"
 #include "util/Strings.h"
 
 namespace core {

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "core/Log.h"
 #include "core/Reporter.h"
 #include "core/Vocabulary.h"
 #include "download/CDownloader.h"
 #include "http/CdnUrl.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "platform/PrivateFiles.h"
 #include "util/Strings.h"

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <thread>
 
-#include "core/Log.h"
 #include "core/Reporter.h"
 #include "core/Vocabulary.h"
 #include "download/CLibcurlTool.h"
 #include "download/ContentLengthMemo.h"
 #include "download/TaskInfoFile.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "util/Strings.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/Log.h"
 #include "download/CTask.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 
 CDownloadThread::CDownloadThread(std::shared_ptr<platform::PositionalFile> file,

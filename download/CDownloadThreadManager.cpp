@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "core/FuntionImpl.h"
-#include "core/Log.h"
 #include "core/Reporter.h"
 #include "core/Vocabulary.h"
 #include "download/CDownloadThread.h"
+#include "log/Log.h"
 
 CDownloadThreadManager::CDownloadThreadManager(std::string localPath) : localPath_(std::move(localPath)) {}
 

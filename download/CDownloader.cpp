@@ -4,9 +4,9 @@
 #include <cmath>
 #include <thread>
 
-#include "core/Log.h"
 #include "download/CThread.h"
 #include "download/StrandedWorkers.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <map>
 
-#include "core/Log.h"
 #include "download/CDownloadThread.h"
 #include "download/CTask.h"
 #include "http/HeaderLine.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "util/Strings.h"
 

@@ -4,8 +4,8 @@
 #include <system_error>
 #include <thread>
 
-#include "core/Log.h"
 #include "download/CTask.h"
+#include "log/Log.h"
 
 namespace {
 std::string ThisThreadId() {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/Log.h"
 #include "download/CTask.h"
 #include "download/CThread.h"
 #include "download/StrandedWorkers.h"
+#include "log/Log.h"
 
 CThreadManager::CThreadManager() = default;
 

@@ -4,11 +4,11 @@
 
 #include "config/Configure.h"
 #include "core/LaunchRules.h"
-#include "core/Log.h"
 #include "core/SystemUtils.h"
 #include "install/InstallFlow.h"
 #include "install/PackageTransfer.h"
 #include "install/SafeNames.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "util/Strings.h"
 

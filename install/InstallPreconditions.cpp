@@ -1,11 +1,11 @@
 // BeginInstallTask and the checks before an install: the product not running, room on the
 // disks, an install folder that can be made.
 #include "config/Configure.h"
-#include "core/Log.h"
 #include "core/SystemUtils.h"
 #include "install/FlowReports.h"
 #include "install/InstallFlow.h"
 #include "install/InstallWindow.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "util/Strings.h"
 

@@ -1,12 +1,12 @@
 // The installed product: where its executable is and how it is started.
 #include "config/Configure.h"
 #include "core/FuntionImpl.h"
-#include "core/Log.h"
 #include "core/SystemUtils.h"
 #include "install/FlowReports.h"
 #include "install/InstallFlow.h"
 #include "install/InstallWindow.h"
 #include "install/SafeNames.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "util/Strings.h"
 

@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "config/Configure.h"
-#include "core/Log.h"
 #include "core/Settings.h"
 #include "install/FlowReports.h"
 #include "install/InstallFlow.h"
 #include "install/InstallWindow.h"
 #include "install/LanguageHandOver.h"
 #include "install/SetupCommandLine.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "platform/PrivateFiles.h"
 #include "util/Strings.h"

@@ -1,9 +1,9 @@
 // Which URL the package comes from.
-#include "core/Log.h"
 #include "core/OsInfo.h"
 #include "http/CdnUrl.h"
 #include "install/InstallFlow.h"
 #include "install/PackageTransfer.h"
+#include "log/Log.h"
 
 namespace install {
 

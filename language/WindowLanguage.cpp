@@ -1,9 +1,9 @@
 #include "language/WindowLanguage.h"
 
-#include "core/Log.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
 #include "language/TextFormat.h"
+#include "log/Log.h"
 #include "ui/toolkit/Combo.h"
 #include "ui/toolkit/Container.h"
 #include "ui/toolkit/FontFamilies.h"

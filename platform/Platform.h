@@ -205,9 +205,9 @@ class Platform {
   virtual uint32_t DriveBusType(const std::string& root) = 0;
 
   // network
-  // True when a non-loopback interface is up with an address, or when `host` (may be empty)
-  // resolves to an address of this machine.
-  virtual bool IsNetworkAlive(const std::string& host) = 0;
+  // True when a non-loopback interface is up with an address, or when the host of
+  // `urlOrHost` (a URL or a bare host; may be empty) resolves to an address of this machine.
+  virtual bool IsNetworkAlive(const std::string& urlOrHost) = 0;
 
   // OS and machine facts
   virtual OsFacts GetOsFacts() = 0;

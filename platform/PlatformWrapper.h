@@ -45,7 +45,7 @@ class PlatformWrapper : public Platform {
   std::string DriveOf(const std::string& path) override { return target_->DriveOf(path); }
   std::vector<DriveInfo> FixedDrives() override { return target_->FixedDrives(); }
   uint32_t DriveBusType(const std::string& root) override { return target_->DriveBusType(root); }
-  bool IsNetworkAlive(const std::string& host) override { return target_->IsNetworkAlive(host); }
+  bool IsNetworkAlive(const std::string& urlOrHost) override { return target_->IsNetworkAlive(urlOrHost); }
   OsFacts GetOsFacts() override { return target_->GetOsFacts(); }
   uint16_t UserUiLanguage() override { return target_->UserUiLanguage(); }
   bool ScreenSize(int* width, int* height) override { return target_->ScreenSize(width, height); }

@@ -2,13 +2,13 @@
 
 #include <chrono>
 
-#include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Vocabulary.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "telemetry/FunnelJson.h"
-#include "telemetry/GaLog.h"
 #include "telemetry/Ga4Hit.h"
+#include "telemetry/GaLog.h"
 #include "telemetry/TelemetrySettings.h"
 #include "telemetry/weblog/Exports.h"
 #include "telemetry/weblog/WebLog.h"

@@ -9,7 +9,7 @@
 #include "config/DownloadInfoRequest.h"
 #include "config/TextRules.h"
 #include "config/UrlRules.h"
-#include "core/Log.h"
+#include "log/Log.h"
 #include "util/Strings.h"
 
 namespace {

@@ -5,9 +5,10 @@
 #include <map>
 
 #include "config/XmlLabelTree.h"
-#include "core/Log.h"
+#include "core/ProgramLog.h"
 #include "core/testing/LogCapture.h"
 #include "core/testing/RecordingReporter.h"
+#include "log/Log.h"
 #include "resources/SkinArchive.h"
 #include "testsupport/Sandbox.h"
 #include "util/Strings.h"
@@ -372,7 +373,7 @@ TEST(Configure, ServerTextWithALineBreakStaysOneLineInTheLog) {
   ASSERT_TRUE(core::ConfigureProgramLog(file));
   configure.printContent();
   el::Loggers::getLogger("default")->flush();
-  core::ConfigureConsoleLog();
+  logging::ConfigureConsoleLog();
   const std::string text = testsupport::ReadFile(file);
   size_t lines = 0, versionLines = 0;
   for (const std::string& line : util::Split(text, '\n')) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "log/Log.h"
 
 namespace core::testing {
 

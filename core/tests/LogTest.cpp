@@ -1,10 +1,11 @@
-#include "core/Log.h"
+#include "core/ProgramLog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
 
+#include "log/Log.h"
 #include "testsupport/Sandbox.h"
 
 namespace core {
@@ -36,7 +37,7 @@ TEST(ProgramLog, InfoLinesGoToTheFileInTheAgreedFormat) {
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_FALSE(el::Loggers::hasFlag(el::LoggingFlag::LogDetailedCrashReason));
-  ConfigureConsoleLog();
+  logging::ConfigureConsoleLog();
 }
 
 }  // namespace

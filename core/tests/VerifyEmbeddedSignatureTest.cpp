@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/FuntionImpl.h"
-#include "core/Log.h"
+#include "core/ProgramLog.h"
+#include "log/Log.h"
 #include "testsupport/Sandbox.h"
 #include "testsupport/ScopedEnv.h"
 #include "tools/signing/PackageSigner.h"
@@ -70,7 +71,7 @@ TEST(VerifyEmbeddedSignature, TrustsThePublishersTheSettingsNameAndLogsTheResult
   EXPECT_FALSE(ConfiguredTrustAnchors().systemStore);
   EXPECT_EQ(ConfiguredTrustAnchors().certificatesPem, kBuiltInPublisherCertificates);
   EXPECT_FALSE(FuntionImpl::VerifyEmbeddedSignature(dir + "/pkg.exe"));
-  ConfigureConsoleLog();
+  logging::ConfigureConsoleLog();
 
   std::string text = testsupport::ReadFile(log);
   EXPECT_NE(text.find(" VerifyEmbeddedSignature result is 0, The file \"" + dir +

@@ -7,11 +7,12 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/Log.h"
+#include "core/ProgramLog.h"
 #include "install/EngineTransfer.h"
 #include "install/tests/FlowFixture.h"
 #include "install/tests/SignedPackages.h"
 #include "install/tests/WithoutZombies.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "platform/PlatformWrapper.h"
 #include "telemetry/SingleUserLog.h"
@@ -225,7 +226,7 @@ TEST_F(EndToEndTest, AFailedSetupIsReportedWithItsExitCodeAndNoCredentialsAnywhe
   const std::string withCredentials = "http://user:secret@" + base.substr(base.find("://") + 3) + kPackagePath;
   Install({{"NeedStart_flag", "1"}, {"Download_url", withCredentials}, {"Extra_download_url", withCredentials}});
   el::Loggers::getLogger("default")->flush();
-  core::ConfigureConsoleLog();
+  logging::ConfigureConsoleLog();
 
   EXPECT_EQ(window_->messages(),
             (std::vector<Posted>{{kMsgCheckingStarted, 0}, {kMsgInstallStarted, 0}, {kMsgInstallFailed, 4}}));

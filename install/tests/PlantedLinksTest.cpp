@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/Log.h"
+#include "core/ProgramLog.h"
 #include "core/testing/LogCapture.h"
 #include "download/CDownLoadImpl.h"
 #include "download/TaskInfoFile.h"
+#include "log/Log.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "telemetry/GaLog.h"
@@ -38,7 +39,7 @@ TEST(PlantedLinks, NoFileTheInstallerWritesFollowsALinkPlantedUnderItsName) {
          EXPECT_FALSE(core::ConfigureProgramLog(p));
          LOG(INFO) << " a line that must not reach the link's target";
          el::Loggers::getLogger("default")->flush();
-         core::ConfigureConsoleLog();
+         logging::ConfigureConsoleLog();
        }},
       {"galog.json", [](const std::string& f) { return f + "/galog.json"; },
        [](const std::string&, const std::string& p) {

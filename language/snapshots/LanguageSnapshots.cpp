@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
 #include "language/LanguageTable.h"
 #include "language/WindowLanguage.h"
+#include "log/Log.h"
 #include "resources/SkinArchive.h"
 #include "ui/host/HeadlessHost.h"
 #include "ui/toolkit/ArchiveResourceProvider.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <output folder> [language index...]\n", argv[0]);
     return 2;
   }
-  core::ConfigureConsoleLog();
+  logging::ConfigureConsoleLog();
   const resources::SkinArchive* archive = resources::SkinArchive::Embedded();
   if (!archive) return 1;
   ui::SetResources(std::make_shared<ui::ArchiveResourceProvider>(*archive));

@@ -55,7 +55,7 @@ class LinuxPlatform : public Platform {
   std::vector<DriveInfo> FixedDrives() override;
   uint32_t DriveBusType(const std::string& root) override;
 
-  bool IsNetworkAlive(const std::string& host) override;
+  bool IsNetworkAlive(const std::string& urlOrHost) override;
 
   OsFacts GetOsFacts() override;
   uint16_t UserUiLanguage() override;

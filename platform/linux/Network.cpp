@@ -103,8 +103,8 @@ bool AnyExternalInterfaceUp() {
 
 }  // namespace linuxos
 
-bool LinuxPlatform::IsNetworkAlive(const std::string& host) {
-  return linuxos::AnyExternalInterfaceUp() || linuxos::HostIsThisMachine(host);
+bool LinuxPlatform::IsNetworkAlive(const std::string& urlOrHost) {
+  return linuxos::AnyExternalInterfaceUp() || linuxos::HostIsThisMachine(urlOrHost);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <thread>
 
+#include "log/Log.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "util/Strings.h"
 
@@ -75,6 +76,8 @@ void LinuxPlatform::ShowSystemMessage(const std::string& title, const std::strin
     hook(title, text);
     return;
   }
+  // No window can show it: the log and standard error get it.
+  LOG(INFO) << " " << title << ": " << text;
   std::cerr << title << ": " << text << std::endl;
 }
 

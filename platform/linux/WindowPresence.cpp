@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <iostream>
 #include <thread>
 
+#include "log/Log.h"
 #include "platform/Environment.h"
 #include "platform/Platform.h"
 #include "util/Strings.h"
@@ -134,7 +134,7 @@ std::unique_ptr<WindowPresence> WindowPresence::Publish(const std::string& class
   std::string path = SocketPath(className);
   sockaddr_un addr;
   if (!MakeAddress(path, &addr)) {
-    std::cerr << "window presence: socket path too long: " << path << "\n";
+    LOG(INFO) << " window presence: socket path too long: " << path;
     return nullptr;
   }
   if (Ask(path)) return nullptr;  // a live publisher owns the class

@@ -2,9 +2,9 @@
 
 #include <curl/curl.h>
 
-#include "core/Log.h"
-#include "http/Transfer.h"
 #include "core/Settings.h"
+#include "http/Transfer.h"
+#include "log/Log.h"
 #include "telemetry/TelemetrySettings.h"
 #include "util/Strings.h"
 

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/Log.h"
 #include "download/CDownLoadImpl.h"
+#include "log/Log.h"
 #include "platform/Terminal.h"
 #include "util/Strings.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "ui/toolkit/ImageSpec.h"
 #include "ui/toolkit/LayoutReader.h"
 #include "ui/toolkit/Markup.h"

@@ -4,7 +4,7 @@
 
 #include <future>
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "ui/toolkit/Keys.h"
 #include "ui/toolkit/Window.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "ui/toolkit/Window.h"
 
 namespace ui {

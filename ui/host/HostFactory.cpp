@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "ui/host/GtkHost.h"
 #include "ui/host/HeadlessHost.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "resources/SkinArchive.h"
 #include "ui/host/HeadlessHost.h"
 #include "ui/toolkit/ArchiveResourceProvider.h"
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <output folder> [--all]\n", argv[0]);
     return 2;
   }
-  core::ConfigureConsoleLog();
+  logging::ConfigureConsoleLog();
   std::string out = argv[1];
   bool all = argc > 2 && std::string(argv[2]) == "--all";
   const resources::SkinArchive* archive = resources::SkinArchive::Embedded();

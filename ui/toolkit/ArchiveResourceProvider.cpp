@@ -1,6 +1,6 @@
 #include "ui/toolkit/ArchiveResourceProvider.h"
 
-#include "core/Log.h"
+#include "log/Log.h"
 
 namespace ui {
 

@@ -1,6 +1,6 @@
 #include "ui/toolkit/Control.h"
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "ui/toolkit/Painter.h"
 #include "ui/toolkit/Window.h"
 

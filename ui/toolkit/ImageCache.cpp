@@ -1,6 +1,6 @@
 #include "ui/toolkit/ImageCache.h"
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "ui/toolkit/ResourceProvider.h"
 #include "util/Strings.h"
 

@@ -2,7 +2,7 @@
 
 #include <tinyxml2.h>
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "ui/toolkit/Combo.h"
 #include "ui/toolkit/ControlRegistry.h"
 #include "ui/toolkit/ResourceProvider.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <functional>
 
-#include "core/Log.h"
+#include "log/Log.h"
 #include "platform/WindowPresence.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/Combo.h"

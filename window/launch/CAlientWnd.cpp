@@ -1,10 +1,10 @@
 #include "window/launch/CAlientWnd.h"
 
 #include "core/FuntionImpl.h"
-#include "core/Log.h"
 #include "core/Reporter.h"
 #include "core/Vocabulary.h"
 #include "language/LanguageText.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "ui/toolkit/Host.h"
 #include "util/Strings.h"

@@ -2,10 +2,10 @@
 // the close request, from the product start or from the desktop).
 #include <filesystem>
 
-#include "core/Log.h"
 #include "core/Reporter.h"
 #include "core/Vocabulary.h"
 #include "install/InstallFlow.h"
+#include "log/Log.h"
 #include "telemetry/SingleUserLog.h"
 #include "telemetry/report/LogUpload.h"
 #include "ui/toolkit/Host.h"

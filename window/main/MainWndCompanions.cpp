@@ -5,10 +5,10 @@
 
 #include "config/Configure.h"
 #include "core/FuntionImpl.h"
-#include "core/Log.h"
 #include "install/InstallFlow.h"
 #include "language/LanguageText.h"
 #include "language/WindowLanguage.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "ui/toolkit/Combo.h"
 #include "window/carousel/Carousel.h"

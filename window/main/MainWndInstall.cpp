@@ -1,13 +1,13 @@
 // Install start, Try again, and what the install flow asks of the window.
 #include <mutex>
 
-#include "core/Log.h"
 #include "core/Reporter.h"
 #include "core/SystemUtils.h"
 #include "core/Vocabulary.h"
 #include "install/InstallFlow.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
+#include "log/Log.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/Edit.h"
 #include "window/carousel/Carousel.h"

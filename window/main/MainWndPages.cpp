@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/Log.h"
 #include "install/InstallFlow.h"
 #include "language/LanguageTable.h"
 #include "language/LanguageText.h"
 #include "language/WindowLanguage.h"
+#include "log/Log.h"
 #include "platform/Platform.h"
 #include "ui/toolkit/Button.h"
 #include "ui/toolkit/CheckBox.h"

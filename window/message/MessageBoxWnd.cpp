@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/Log.h"
 #include "core/Settings.h"
 #include "language/LanguageText.h"
+#include "log/Log.h"
 
 namespace wnd {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Log.h"
 #include "language/LanguageText.h"
+#include "log/Log.h"
 #include "resources/SkinArchive.h"
 #include "ui/host/HeadlessHost.h"
 #include "ui/toolkit/ArchiveResourceProvider.h"
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
     return 2;
   }
-  core::ConfigureConsoleLog();
+  logging::ConfigureConsoleLog();
   const std::string out = argv[1];
   const resources::SkinArchive* archive = resources::SkinArchive::Embedded();
   if (!archive) return 1;

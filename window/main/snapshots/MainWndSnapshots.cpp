@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "core/Log.h"
 #include "install/InstallWindow.h"
+#include "log/Log.h"
 #include "platform/Environment.h"
 #include "resources/SkinArchive.h"
 #include "ui/host/HeadlessHost.h"
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
   std::string root = (fs::temp_directory_path() / "brindle-snapshots-XXXXXX").string();
   if (!mkdtemp(root.data())) return 1;
   Sandbox(root);
-  core::ConfigureConsoleLog();
+  logging::ConfigureConsoleLog();
   const resources::SkinArchive* archive = resources::SkinArchive::Embedded();
   if (!archive) return 1;
   ui::SetResources(std::make_shared<ui::ArchiveResourceProvider>(*archive));

@@ -1,13 +1,12 @@
-#include "core/Log.h"
+#include "log/Log.h"
 
 #include <memory>
 
-#include "platform/PrivateFiles.h"
 #include "util/Strings.h"
 
 INITIALIZE_EASYLOGGINGPP
 
-namespace core {
+namespace logging {
 
 namespace {
 constexpr const char* kFormat = "%datetime--[Thread](%thread) %msg";
@@ -24,34 +23,23 @@ class OneLineLogBuilder : public el::base::DefaultLogBuilder {
   }
 };
 
-void Apply(const std::string& logFilePath) {
+}  // namespace
+
+void ConfigureLog(const std::string& filePath) {
   el::Configurations config;
   config.setToDefault();
   config.set(el::Level::Global, el::ConfigurationType::Enabled, "false");
   config.set(el::Level::Info, el::ConfigurationType::Format, kFormat);
   config.set(el::Level::Info, el::ConfigurationType::Enabled, "true");
   config.set(el::Level::Info, el::ConfigurationType::ToStandardOutput, "true");
-  config.set(el::Level::Info, el::ConfigurationType::ToFile, logFilePath.empty() ? "false" : "true");
-  if (!logFilePath.empty()) config.set(el::Level::Info, el::ConfigurationType::Filename, logFilePath);
+  config.set(el::Level::Info, el::ConfigurationType::ToFile, filePath.empty() ? "false" : "true");
+  if (!filePath.empty()) config.set(el::Level::Info, el::ConfigurationType::Filename, filePath);
   el::Loggers::reconfigureLogger("default", config);
   el::Loggers::getLogger("default")->setLogBuilder(std::make_shared<OneLineLogBuilder>());
   el::Loggers::addFlag(el::LoggingFlag::DisableApplicationAbortOnFatalLog);
   el::Loggers::removeFlag(el::LoggingFlag::LogDetailedCrashReason);
 }
-}  // namespace
 
-bool ConfigureProgramLog(const std::string& logFilePath) {
-  // The logging library opens the file by its name: it is made ours first, in a folder where
-  // nobody else can put a link in its place.
-  if (!platform::PreparePrivateFile(logFilePath)) {
-    Apply("");
-    LOG(INFO) << " The program log " << logFilePath << " is not a private file of ours; logging to standard output only";
-    return false;
-  }
-  Apply(logFilePath);
-  return true;
-}
+void ConfigureConsoleLog() { ConfigureLog(""); }
 
-void ConfigureConsoleLog() { Apply(""); }
-
-}  // namespace core
+}  // namespace logging
