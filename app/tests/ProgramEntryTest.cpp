@@ -20,6 +20,7 @@
 #include "telemetry/SingleUserLog.h"
 #include "testsupport/Sandbox.h"
 #include "testsupport/ScopedEnv.h"
+#include "testsupport/WaitUntil.h"
 #include "testsupport/Zip.h"
 #include "tools/testserver/CollectorRoles.h"
 #include "tools/testserver/TestServer.h"
@@ -174,7 +175,7 @@ TEST_F(ProgramEntryTest, ASecondStartBringsTheFirstWindowForwardAndEnds) {
 
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(window_.opened, 0);
-  for (int i = 0; i < 100 && presented == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  testsupport::WaitUntil([&] { return presented > 0; }, std::chrono::seconds(2));
   EXPECT_EQ(presented, 1);
   EXPECT_TRUE(MutexIsFree("ZEP_Downloader_683")) << "the second start never took the mutex";
 }

@@ -18,6 +18,7 @@
 #include "platform/Platform.h"
 #include "testsupport/Sandbox.h"
 #include "testsupport/Shell.h"
+#include "testsupport/WaitUntil.h"
 #include "ui/host/GtkHost.h"
 #include "ui/host/HeadlessHost.h"
 #include "ui/toolkit/ArchiveResourceProvider.h"
@@ -244,8 +245,7 @@ TEST_F(ProgramGuiTest, AFullInstallDrivenByClicksOnTheRealWindow) {
   ASSERT_EQ(program_->Wait(180000), platform::WaitResult::Exited);
   EXPECT_EQ(program_->ExitCode(), 0);
   EXPECT_TRUE(fs::exists(Installed(chosen))) << "installed into the folder picked with Browse";
-  for (int i = 0; i < 100 && !fs::exists(marker_); ++i) Sleep(50);
-  EXPECT_TRUE(fs::exists(marker_)) << "the product was started";
+  EXPECT_TRUE(testsupport::WaitForFile(marker_, std::chrono::seconds(5))) << "the product was started";
 }
 
 }  // namespace

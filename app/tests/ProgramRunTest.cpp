@@ -11,6 +11,7 @@
 #include "app/tests/ProgramFixture.h"
 #include "platform/Platform.h"
 #include "testsupport/Sandbox.h"
+#include "testsupport/WaitUntil.h"
 
 namespace app::testing {
 namespace {
@@ -54,8 +55,7 @@ TEST_F(ProgramRunTest, AutoRunWithoutADisplayInstallsStartsTheProductAndEnds) {
   EXPECT_EQ(RunProgram(testsupport::SandboxDir() + "/autorun.err"), 0);
 
   EXPECT_TRUE(fs::exists(Installed(ProgramFiles())));
-  for (int i = 0; i < 100 && !fs::exists(marker_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(fs::exists(marker_)) << "the product was not started";
+  EXPECT_TRUE(testsupport::WaitForFile(marker_, std::chrono::seconds(5))) << "the product was not started";
   EXPECT_EQ(server_.RequestsTo(testserver::ConfigServerRole::kPath).size(), 1u);
   EXPECT_TRUE(server_.RequestsTo("/g/collect").empty()) << "AutoRun sends no analytics";
   EXPECT_EQ(LogsHolding(" Force Exit 7 AutoRunRestart off: not started again"), 1);
@@ -78,21 +78,15 @@ TEST_F(ProgramRunTest, AutoRunWithRestartStartsASecondInstanceAfterTheInstall) {
   EXPECT_EQ(LogsHolding(" Force Exit 7 error code = 42, 0"), 1);
 
   // The copy it started runs on and asks for the configuration in turn.
-  bool secondAsked = false;
-  for (int i = 0; i < 600 && !secondAsked; ++i) {
-    secondAsked = server_.RequestsTo(testserver::ConfigServerRole::kPath).size() >= 2;
-    if (!secondAsked) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  ASSERT_TRUE(secondAsked) << "no second instance";
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] { return server_.RequestsTo(testserver::ConfigServerRole::kPath).size() >= 2; }, std::chrono::seconds(60)))
+      << "no second instance";
 
   // It would loop for ever, as the testers' loop does. The settings are read afresh, so
   // switching the restart off now lets the copy install once more and end by itself.
   WriteSettings("AutoRun=1\nAutoRunRestart=0");
-  bool secondEnded = false;
-  for (int i = 0; i < 1800 && !secondEnded; ++i) {
-    secondEnded = LogsHolding(" Wait exit 3") == 2;
-    if (!secondEnded) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const bool secondEnded =
+      testsupport::WaitUntil([&] { return LogsHolding(" Wait exit 3") == 2; }, std::chrono::seconds(180));
   EXPECT_TRUE(secondEnded) << "the copy did not end";
   EXPECT_EQ(LogsHolding(" Force Exit 7 AutoRunRestart off: not started again"), 1);
   if (!secondEnded) EndCopiesOfThisRun();

@@ -14,6 +14,7 @@
 #include "download/ContentLengthMemo.h"
 #include "platform/Platform.h"
 #include "testsupport/Sandbox.h"
+#include "testsupport/WaitUntil.h"
 #include "tools/testserver/PackageHostRole.h"
 #include "tools/testserver/TestServer.h"
 
@@ -39,8 +40,7 @@ inline void FetchAndKill(const testserver::TestServer& server, const std::string
   int error = 0;
   auto child = platform::Platform::Current().Spawn(request, &error);
   ASSERT_NE(child, nullptr) << error;
-  for (int i = 0; i < 600 && BytesServed(server, path) < atBytes; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  testsupport::WaitUntil([&] { return BytesServed(server, path) >= atBytes; }, std::chrono::seconds(30));
   ASSERT_TRUE(child->Kill());
   child->Wait(5000);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the server notices the closed connections

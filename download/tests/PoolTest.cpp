@@ -12,6 +12,7 @@
 #include "download/CThread.h"
 #include "platform/Platform.h"
 #include "testsupport/Sandbox.h"
+#include "testsupport/WaitUntil.h"
 
 namespace download::testing {
 namespace {
@@ -75,11 +76,12 @@ TEST(DownloadThreadManager, GivesTasksOnlyToFreeWorkersAndRecyclesThem) {
   other.TaskId = 5;
   EXPECT_EQ(pool.giveTaskToAThreadTodo(&other), 0);
   EXPECT_TRUE(log.contains("get free thread is null5"));
-  for (int i = 0; i < 5000 && pool.anyBusy(); ++i) {
-    pool.recycleIdleThreads();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_FALSE(pool.anyBusy());
+  EXPECT_TRUE(testsupport::WaitUntil(
+      [&] {
+        pool.recycleIdleThreads();
+        return !pool.anyBusy();
+      },
+      std::chrono::seconds(5)));
   EXPECT_EQ(done.TaskStatus.load(), CTask::kFinished);
   EXPECT_EQ(done.RequestTimes.load(), 0);
   pool.stopThreads();

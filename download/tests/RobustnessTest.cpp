@@ -14,6 +14,7 @@
 #include "download/TaskInfoFile.h"
 #include "download/tests/EngineFixture.h"
 #include "platform/PlatformWrapper.h"
+#include "testsupport/WaitUntil.h"
 
 namespace download::testing {
 namespace {
@@ -121,8 +122,7 @@ TEST_F(RobustnessTest, AWorkerStuckInAWriteNeverCrashesTheSession) {
 
   // The file system comes back: the stranded workers finish their writes and end.
   gate->Open();
-  for (int i = 0; i < 200 && StrandedWorkers::Running() > 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  testsupport::WaitUntil([] { return StrandedWorkers::Running() == 0; }, std::chrono::seconds(5));
   EXPECT_EQ(StrandedWorkers::Running(), 0u);
   // And the next attempt, in the same process, downloads the file.
   session_.setNoProgressLimitMs(CDownLoadImpl::kNoProgressLimitMs);
@@ -141,7 +141,7 @@ TEST_F(RobustnessTest, AFileAnotherProcessDownloadsIntoIsRefusedWithoutWaiting) 
   int error = 0;
   auto other = platform::Platform::Current().Spawn(request, &error);
   ASSERT_NE(other, nullptr) << error;
-  for (int i = 0; i < 200 && server_.Requests().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  testsupport::WaitUntil([&] { return !server_.Requests().empty(); }, std::chrono::seconds(5));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it has opened the file by now
 
   auto start = std::chrono::steady_clock::now();

@@ -29,17 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using Posted = HeadlessInstallWindow::Posted;
+using testserver::QueryValue;
 
 constexpr const char* kPackagePath = "/pkg/Brindle_setup.exe";
-
-std::string QueryValue(const std::string& query, const std::string& name) {
-  const std::string key = "&" + name + "=";
-  const size_t at = ("&" + query).find(key);
-  if (at == std::string::npos) return "";
-  const size_t start = at + key.size() - 1;
-  return query.substr(start, query.find('&', start) - start);
-}
-
 
 class EndToEndTest : public FlowFixture {
  protected:

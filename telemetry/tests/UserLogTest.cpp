@@ -41,13 +41,7 @@ std::vector<std::string> FunnelSteps(const TelemetryServer& s) {
   return out;
 }
 
-std::string QueryValue(const std::string& query, const std::string& name) {
-  const std::string key = "&" + name + "=";
-  size_t at = query.find(key);
-  if (at == std::string::npos) return "<missing>";
-  size_t start = at + key.size();
-  return query.substr(start, query.find('&', start) - start);
-}
+using testserver::QueryValue;
 
 CSingleUserLog::Options TestOptions() {
   CSingleUserLog::Options options;

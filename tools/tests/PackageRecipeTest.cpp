@@ -12,6 +12,7 @@
 
 #include "platform/Platform.h"
 #include "testsupport/Sandbox.h"
+#include "testsupport/WaitUntil.h"
 #include "tools/testserver/CollectorRoles.h"
 #include "tools/testserver/ConfigServerRole.h"
 #include "tools/testserver/PackageHostRole.h"
@@ -104,8 +105,7 @@ TEST(PackageRecipeTest, TheReadmeRecipeMakesAPackageTheInstallerInstallsAndStart
   for (const auto& entry : fs::recursive_directory_iterator(platform::Platform::Current().ProgramFilesFolder()))
     installed |= entry.path().filename() == "MyProduct" && entry.path().parent_path().filename() == "bin";
   EXPECT_TRUE(installed) << "MyProduct is not under " << platform::Platform::Current().ProgramFilesFolder();
-  for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(fs::exists(marker)) << "the product was not started";
+  EXPECT_TRUE(testsupport::WaitForFile(marker, std::chrono::seconds(5))) << "the product was not started";
   EXPECT_EQ(server.RequestsTo(testserver::ConfigServerRole::kPath).size(), 1u);
   EXPECT_FALSE(server.RequestsTo(url.substr(base.size())).empty());
 }

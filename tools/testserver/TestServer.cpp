@@ -48,6 +48,15 @@ std::string RecordedRequest::Note(const std::string& key) const {
   return it == notes.end() ? "" : it->second;
 }
 
+std::string QueryValue(const std::string& query, const std::string& name) {
+  const std::string key = "&" + name + "=";
+  const std::string all = "&" + query;
+  const size_t at = all.find(key);
+  if (at == std::string::npos) return "";
+  const size_t start = at + key.size();
+  return all.substr(start, all.find('&', start) - start);
+}
+
 TestServer::TestServer(ServerOptions options) : options_(std::move(options)) {}
 
 TestServer::~TestServer() { Stop(); }

@@ -65,6 +65,10 @@ struct RecordedRequest {
   std::string Note(const std::string& key) const;
 };
 
+// The raw (still percent-encoded) value of the first parameter `name` of a query such as
+// RecordedRequest::query; empty when it has none.
+std::string QueryValue(const std::string& query, const std::string& name);
+
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 0;         // 0: an ephemeral port

@@ -20,6 +20,7 @@
 #include "telemetry/SingleUserLog.h"
 #include "testsupport/Sandbox.h"
 #include "testsupport/ScopedEnv.h"
+#include "testsupport/WaitUntil.h"
 #include "tools/testserver/CollectorRoles.h"
 #include "tools/testserver/ConfigServerRole.h"
 #include "tools/testserver/PackageHostRole.h"
@@ -37,13 +38,7 @@ using install::testing::SignedPackages;
 
 constexpr const char* kPackagePath = "/pkg/Brindle_setup.exe";
 
-std::string QueryValue(const std::string& query, const std::string& name) {
-  const std::string key = "&" + name + "=";
-  const size_t at = ("&" + query).find(key);
-  if (at == std::string::npos) return "";
-  const size_t start = at + key.size() - 1;
-  return query.substr(start, query.find('&', start) - start);
-}
+using testserver::QueryValue;
 
 class MainWndWalkTest : public MainWndFixture {
  protected:
@@ -257,8 +252,7 @@ TEST_F(MainWndWalkTest, FromWelcomeThroughAFailureToTheStartedProduct) {
   EXPECT_FALSE(wnd_->IsVisible());
   EXPECT_TRUE(wnd_->IsClosed());
   Finish();
-  for (int i = 0; i < 200 && !fs::exists(marker_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(fs::exists(marker_)) << "the product was not started";
+  EXPECT_TRUE(testsupport::WaitForFile(marker_, std::chrono::seconds(10))) << "the product was not started";
   EXPECT_EQ(CloseLabel(), "close07");
 
   // What the collectors received, in order (the waited Close is sent at once, so it is
