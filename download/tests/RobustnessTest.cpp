@@ -246,7 +246,16 @@ TEST_F(RobustnessTest, AServerThatIgnoresRangesStillGivesAByteExactFile) {
   EXPECT_EQ(info.tasks[0].StartPos, 0);
   EXPECT_EQ(info.tasks[0].EndPos, static_cast<int64_t>(kThreeTasks));
   EXPECT_EQ(info.tasks[0].DownloadedPos, 6 * kMiB);
-  ASSERT_TRUE(server_.WaitForRequests(5, 10000));  // the stalled stream is recorded once it is given up
+  // The stalled stream (the one GET of the whole file) is recorded once the server gives it
+  // up; ranged GETs cancelled at the switch may never have reached the server.
+  const std::string wholeRange = "bytes=0-" + std::to_string(kThreeTasks);
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        for (const auto& r : server_.RequestsTo("/pkg.exe"))
+          if (r.Header("Range") == wholeRange) return true;
+        return false;
+      },
+      std::chrono::seconds(10)));
 
   // Resumed, the server again sends the whole file: written from byte 0, byte-exact.
   host_->ClearFaults("/pkg.exe");
