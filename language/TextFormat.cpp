@@ -12,10 +12,10 @@ namespace {
 struct Conversion {
   size_t start = 0;   // at the "%"
   size_t length = 0;  // up to and with the conversion letter
-  char letter = 0;    // '%' for "%%"; 0 when the spec is cut off before a letter
+  char letter = 0;    // '%' for "%%"; 0 when the conversion is cut off before a letter
 };
 
-// One printf conversion spec at `start`: flags, width, precision, optional length letters,
+// One printf conversion at `start`: flags, width, precision, optional length letters,
 // the conversion letter. Widths given as "*" are not accepted (they would read an argument).
 Conversion ReadConversion(const std::string& text, size_t start) {
   Conversion c;
@@ -45,18 +45,18 @@ std::vector<Conversion> Conversions(const std::string& text) {
 
 // One conversion through snprintf, kept to a sane length (a width of a million is a typo).
 template <class T>
-std::string Snprintf(const std::string& spec, T value) {
+std::string Snprintf(const std::string& piece, T value) {
   constexpr size_t kMaxRendered = 4096;
   std::string out(kMaxRendered + 1, '\0');
-  int n = std::snprintf(out.data(), out.size(), spec.c_str(), value);
-  if (n < 0) return spec;
+  int n = std::snprintf(out.data(), out.size(), piece.c_str(), value);
+  if (n < 0) return piece;
   out.resize(std::min(static_cast<size_t>(n), kMaxRendered));
   return out;
 }
 
 bool IsFloating(const Conversion& c) { return c.letter && std::strchr("feEgGaAF", c.letter); }
 
-// A spec is used only when nothing but flags, width and precision sit between "%" and its
+// A conversion is used only when nothing but flags, width and precision sit between "%" and its
 // letter: a length letter ("%lf", "%Lf") would change what printf reads.
 bool Plain(const std::string& text, const Conversion& c) {
   return text.find_first_of("hlLqjzt*", c.start + 1) >= c.start + c.length - 1;
@@ -69,14 +69,14 @@ std::string RenderFirst(const std::string& format, bool (*accepts)(const Convers
   bool used = false;
   for (const Conversion& c : Conversions(format)) {
     out.append(format, done, c.start - done);
-    const std::string spec = format.substr(c.start, c.length);
+    const std::string piece = format.substr(c.start, c.length);
     if (c.letter == '%' && c.length == 2) {
       out += '%';
     } else if (!used && accepts(c) && Plain(format, c)) {
-      out += render(spec);
+      out += render(piece);
       used = true;
     } else {
-      out += spec;
+      out += piece;
     }
     done = c.start + c.length;
   }
@@ -87,13 +87,13 @@ std::string RenderFirst(const std::string& format, bool (*accepts)(const Convers
 }  // namespace
 
 std::string RenderNumberFormat(const std::string& format, double value) {
-  return RenderFirst(format, IsFloating, [value](const std::string& spec) { return Snprintf(spec, value); });
+  return RenderFirst(format, IsFloating, [value](const std::string& piece) { return Snprintf(piece, value); });
 }
 
 std::string RenderTextFormat(const std::string& format, const std::string& value) {
   return RenderFirst(
       format, [](const Conversion& c) { return c.letter == 's'; },
-      [&value](const std::string& spec) { return Snprintf(spec, value.c_str()); });
+      [&value](const std::string& piece) { return Snprintf(piece, value.c_str()); });
 }
 
 std::string ConversionsOf(const std::string& format) {
