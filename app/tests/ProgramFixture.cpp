@@ -5,7 +5,7 @@
 #include "install/tests/FlowFixture.h"
 #include "install/tests/SignedPackages.h"
 #include "testsupport/Sandbox.h"
-#include "tools/testserver/CollectorRoles.h"
+#include "tools/testserver/InstallerParties.h"
 
 namespace app::testing {
 
@@ -17,11 +17,9 @@ constexpr const char* kPackagePath = "/pkg/Brindle_setup.exe";
 }
 
 void ProgramFixture::SetUp() {
-  configServer_ = &server_.AddRole(std::make_unique<testserver::ConfigServerRole>());
-  server_.AddRole(std::make_unique<testserver::CollectorRole>());
-  server_.AddRole(std::make_unique<testserver::Ga4Role>());
-  server_.AddRole(std::make_unique<testserver::AlertServiceRole>());
-  host_ = &server_.AddRole(std::make_unique<testserver::PackageHostRole>());
+  const testserver::InstallerParties parties = testserver::AddInstallerParties(server_);
+  configServer_ = &parties.config;
+  host_ = &parties.packages;
   ASSERT_TRUE(server_.Start());
   const std::string package = SignedPackages::Get().SignedProduct();
   host_->SetFile(kPackagePath, package);

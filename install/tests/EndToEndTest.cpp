@@ -20,6 +20,7 @@
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/WaitUntil.h"
 #include "tools/testserver/CollectorRoles.h"
+#include "tools/testserver/InstallerParties.h"
 #include "tools/testserver/ConfigServerRole.h"
 #include "tools/testserver/PackageHostRole.h"
 #include "tools/testserver/TestServer.h"
@@ -36,11 +37,9 @@ constexpr const char* kPackagePath = "/pkg/Brindle_setup.exe";
 class EndToEndTest : public FlowFixture {
  protected:
   void SetUp() override {
-    configServer_ = &server_.AddRole(std::make_unique<testserver::ConfigServerRole>());
-    server_.AddRole(std::make_unique<testserver::CollectorRole>());
-    server_.AddRole(std::make_unique<testserver::Ga4Role>());
-    server_.AddRole(std::make_unique<testserver::AlertServiceRole>());
-    host_ = &server_.AddRole(std::make_unique<testserver::PackageHostRole>());
+    const testserver::InstallerParties parties = testserver::AddInstallerParties(server_);
+    configServer_ = &parties.config;
+    host_ = &parties.packages;
     ASSERT_TRUE(server_.Start());
     WriteSettings("127.0.0.1:" + std::to_string(server_.Port()));
     installRoot_ = testsupport::MakeTempDir("programs");

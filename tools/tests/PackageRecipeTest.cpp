@@ -13,7 +13,7 @@
 #include "platform/Platform.h"
 #include "testsupport/Sandbox.h"
 #include "testsupport/WaitUntil.h"
-#include "tools/testserver/CollectorRoles.h"
+#include "tools/testserver/InstallerParties.h"
 #include "tools/testserver/ConfigServerRole.h"
 #include "tools/testserver/PackageHostRole.h"
 #include "tools/testserver/TestServer.h"
@@ -55,11 +55,9 @@ TEST(PackageRecipeTest, TheReadmeRecipeMakesAPackageTheInstallerInstallsAndStart
   testserver::ServerOptions options;
   options.https = true;
   testserver::TestServer server(options);
-  auto& config = server.AddRole(std::make_unique<testserver::ConfigServerRole>());
-  server.AddRole(std::make_unique<testserver::CollectorRole>());
-  server.AddRole(std::make_unique<testserver::Ga4Role>());
-  server.AddRole(std::make_unique<testserver::AlertServiceRole>());
-  auto& host = server.AddRole(std::make_unique<testserver::PackageHostRole>());
+  const testserver::InstallerParties parties = testserver::AddInstallerParties(server);
+  testserver::ConfigServerRole& config = parties.config;
+  testserver::PackageHostRole& host = parties.packages;
   ASSERT_TRUE(server.Start());
   ReplaceAll(&recipe, kRecipeHost, server.BaseUrl());
 

@@ -22,6 +22,7 @@
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/WaitUntil.h"
 #include "tools/testserver/CollectorRoles.h"
+#include "tools/testserver/InstallerParties.h"
 #include "tools/testserver/ConfigServerRole.h"
 #include "tools/testserver/PackageHostRole.h"
 #include "tools/testserver/TestServer.h"
@@ -44,12 +45,10 @@ class MainWndWalkTest : public MainWndFixture {
  protected:
   void SetUp() override {
     MainWndFixture::SetUp();
-    configServer_ = &server_.AddRole(std::make_unique<testserver::ConfigServerRole>());
-    server_.AddRole(std::make_unique<testserver::CollectorRole>());
-    server_.AddRole(std::make_unique<testserver::Ga4Role>());
-    server_.AddRole(std::make_unique<testserver::AlertServiceRole>());
+    const testserver::InstallerParties parties = testserver::AddInstallerParties(server_);
+    configServer_ = &parties.config;
+    packages_ = &parties.packages;
     uploads_ = &server_.AddRole(std::make_unique<testserver::LogUploadRole>());
-    packages_ = &server_.AddRole(std::make_unique<testserver::PackageHostRole>());
     ASSERT_TRUE(server_.Start());
     const std::string base = server_.BaseUrl();
     WriteSettings("127.0.0.1:" + std::to_string(server_.Port()),
